@@ -129,9 +129,12 @@ VmCpu vmCpuSeconds(pid_t pid) {
         std::string comm;
         std::getline(commFile, comm);
         const double seconds = statCpuSeconds(task.path() / "stat");
-        if (comm.starts_with("jad-")) cpu.decompilers += seconds;
-        else if (comm.starts_with("GC Thread")) cpu.collector += seconds;
-        else if (comm.starts_with("C1 ") || comm.starts_with("C2 ")) cpu.compilers += seconds;
+        if (comm.starts_with("jad-"))
+            cpu.decompilers += seconds;
+        else if (comm.starts_with("GC Thread"))
+            cpu.collector += seconds;
+        else if (comm.starts_with("C1 ") || comm.starts_with("C2 "))
+            cpu.compilers += seconds;
     }
     return cpu;
 }
@@ -144,7 +147,9 @@ double childrenCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double secondsOf(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double secondsOf(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 template <typename F>
 double timed(F f) {
@@ -180,7 +185,8 @@ Batch batch(const fs::path& source, const fs::path& output, pid_t service = -1) 
     if (service > 0) {
         b.serviceCpu = cpuSeconds(service) - serviceBefore;
         const VmCpu after = vmCpuSeconds(service);
-        b.serviceSplit = {after.decompilers - splitBefore.decompilers, after.collector - splitBefore.collector,
+        b.serviceSplit = {after.decompilers - splitBefore.decompilers,
+                          after.collector - splitBefore.collector,
                           after.compilers - splitBefore.compilers};
     }
     b.jadCpu = childrenCpuSeconds() - jadBefore;
@@ -277,9 +283,11 @@ void row(const char* what, double seconds, int count, double baseline) {
 
 void batchRow(const char* what, const Batch& b, double baseline) {
     row(what, b.seconds, b.files, baseline);
-    std::printf("  %-46s %8.2f s service, %.2f s jad runs\n", "  processor time", b.serviceCpu, b.jadCpu);
+    std::printf("  %-46s %8.2f s service, %.2f s jad runs\n", "  processor time", b.serviceCpu,
+                b.jadCpu);
     std::printf("  %-46s %8.2f s decompilers, %.2f s garbage collection, %.2f s compilers\n",
-                "  the service's", b.serviceSplit.decompilers, b.serviceSplit.collector, b.serviceSplit.compilers);
+                "  the service's", b.serviceSplit.decompilers, b.serviceSplit.collector,
+                b.serviceSplit.compilers);
 }
 
 // The class path of Procyon's own command line and of jad's cold runs (with the service's jar).
@@ -304,7 +312,8 @@ void coldSources(const std::vector<fs::path>& files, const fs::path& classes, co
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         const fs::path relative = fs::relative(files[i], classes);
-        const fs::path source = cold / relative.parent_path() / (files[i].stem().string() + ".java");
+        const fs::path source =
+            cold / relative.parent_path() / (files[i].stem().string() + ".java");
         lists[i % cores] << files[i].string() << '\t' << source.string() << '\n';
     }
     for (std::ofstream& list : lists) list.close();
@@ -314,10 +323,10 @@ void coldSources(const std::vector<fs::path>& files, const fs::path& classes, co
     setenv("LC_ALL", "C.UTF-8", 1);  // as jad runs java
     std::vector<pid_t> vms;
     for (const std::string& list : listNames) {
-        vms.push_back(start({"java", "-XX:-UsePerfData", "-XX:-OmitStackTraceInFastThrow",
-                             "-XX:TieredStopAtLevel=1", "-cp", classPath, "brindle.jad.JadService",
-                             "--cold-each"},
-                            list));
+        vms.push_back(start(
+            {"java", "-XX:-UsePerfData", "-XX:-OmitStackTraceInFastThrow",
+             "-XX:TieredStopAtLevel=1", "-cp", classPath, "brindle.jad.JadService", "--cold-each"},
+            list));
     }
     for (const pid_t vm : vms) exitStatus(vm);
     if (locale != nullptr) {
@@ -352,8 +361,9 @@ int benchJar(const fs::path& root, const std::string& jar, bool more) {
 
     const double wholeJarCpuBefore = childrenCpuSeconds();
     const double wholeJar = timed([&] {
-        run({"java", "-XX:-UsePerfData", "-cp", kProcyonClassPath, "com.strobel.decompiler.DecompilerDriver",
-             "-o", (root / name / "whole").string(), jar});
+        run({"java", "-XX:-UsePerfData", "-cp", kProcyonClassPath,
+             "com.strobel.decompiler.DecompilerDriver", "-o", (root / name / "whole").string(),
+             jar});
     });
     const double wholeJarCpu = childrenCpuSeconds() - wholeJarCpuBefore;
     const fs::path small = smallest(files);
@@ -362,7 +372,8 @@ int benchJar(const fs::path& root, const std::string& jar, bool more) {
     const unsigned fallback = std::max(1u, cores - 1);
     std::vector<std::pair<std::string, unsigned>> configs;
     for (const unsigned count : {1u, 2u, 4u})
-        configs.push_back({std::to_string(count) + (count == fallback ? " (the default)" : ""), count});
+        configs.push_back(
+            {std::to_string(count) + (count == fallback ? " (the default)" : ""), count});
     if (fallback != 1 && fallback != 2 && fallback != 4)
         configs.insert(configs.begin(), {std::to_string(fallback) + " (the default)", fallback});
     std::vector<Series> series;
@@ -387,7 +398,8 @@ int benchJar(const fs::path& root, const std::string& jar, bool more) {
     unsetenv("BRINDLE_JAD_WORKERS");
 
     std::printf("  %-46s %8.2f s  %7.1f ms/class  (%.2f s processor time)\n",
-                "whole jar, Procyon in one VM (baseline)", wholeJar, wholeJar * 1e3 / n, wholeJarCpu);
+                "whole jar, Procyon in one VM (baseline)", wholeJar, wholeJar * 1e3 / n,
+                wholeJarCpu);
     for (const Series& s : series) {
         std::printf("  workers: %s, service peak %.0f MiB\n", s.name.c_str(), s.peak);
         batchRow("batch, first after the service started", s.first, wholeJar);
@@ -401,17 +413,19 @@ int benchJar(const fs::path& root, const std::string& jar, bool more) {
     int same = 0;
     int compared = 0;
     for (const fs::path& file : files) {
-        const fs::path relative = fs::relative(file, classes).parent_path() /
-                                  (file.stem().string() + ".java");
+        const fs::path relative =
+            fs::relative(file, classes).parent_path() / (file.stem().string() + ".java");
         ++compared;
         const std::string expected = contents(cold / relative);
         bool equal = !expected.empty();
         for (const Series& s : series)
-            for (const fs::path& out : s.outputs) equal = equal && contents(out / relative) == expected;
+            for (const fs::path& out : s.outputs)
+                equal = equal && contents(out / relative) == expected;
         if (equal) ++same;
     }
-    std::printf("  warm and cold sources byte-equal: %d of %d (every batch above; cold runs: %.0f s)\n",
-                same, compared, coldAll);
+    std::printf(
+        "  warm and cold sources byte-equal: %d of %d (every batch above; cold runs: %.0f s)\n",
+        same, compared, coldAll);
 
     if (more) {
         // The cold batch: a sample of 30 classes spread over the jar, in a tree of their own.
@@ -433,7 +447,9 @@ int benchJar(const fs::path& root, const std::string& jar, bool more) {
         std::vector<double> jadRuns;
         const fs::path smallOut = root / name / "small";
         for (int i = 0; i < 31; ++i)
-            jadRuns.push_back(timed([&] { run({JAD_PATH, "-d" + smallOut.string(), small.string()}); }));
+            jadRuns.push_back(timed([&] {
+                run({JAD_PATH, "-d" + smallOut.string(), small.string()});
+            }));
         std::printf("  jad warm, small class, median of %zu: %.1f ms\n", jadRuns.size(),
                     median(jadRuns) * 1e3);
 
@@ -443,7 +459,8 @@ int benchJar(const fs::path& root, const std::string& jar, bool more) {
         fs::copy_file(BRINDLE_PATH, program / "brindle");
         // Links to the built jad: its service is the one warmed above.
         fs::create_symlink(JAD_PATH, program / "jad");
-        std::ofstream(program / "ShellApp.ini") << fs::read_symlink("/proc/self/exe").string() << "\r\n";
+        std::ofstream(program / "ShellApp.ini")
+            << fs::read_symlink("/proc/self/exe").string() << "\r\n";
         const fs::path viewerLog = root / "viewer.log";
         setenv(kViewerLogVariable, viewerLog.c_str(), 1);
         std::vector<double> singles;

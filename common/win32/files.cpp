@@ -161,7 +161,8 @@ bool replaceFile(const std::string& path, std::string_view bytes, const ReplaceO
     for (unsigned attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
         // A short name: the target's may already be close to the length limit.
         wchar_t name[32];
-        swprintf(name, 32, L"\\.brindle-%08lx%02x", GetCurrentProcessId() ^ GetTickCount(), attempt);
+        swprintf(name, 32, L"\\.brindle-%08lx%02x", GetCurrentProcessId() ^ GetTickCount(),
+                 attempt);
         temp = folder + name;
         file.reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -191,7 +192,8 @@ bool replaceFile(const std::string& path, std::string_view bytes, const ReplaceO
         const DWORD attributes = GetFileAttributesW(target.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
             SetFileAttributesW(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-        if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (!MoveFileExW(temp.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             number = GetLastError();
     }
     if (number != 0) {
@@ -211,8 +213,8 @@ ReadStatus readWholeFile(const std::string& path, std::size_t maxBytes, std::str
     const std::wstring wide = longPath(path);
     if (wide.empty()) return fail(ReadStatus::CannotOpen, ERROR_INVALID_NAME);
     if (isFolder(wide)) return ReadStatus::IsFolder;
-    UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         const DWORD number = GetLastError();
         const bool missing = number == ERROR_FILE_NOT_FOUND || number == ERROR_PATH_NOT_FOUND;

@@ -14,7 +14,9 @@ constexpr DWORD kPollMilliseconds = 20;
 PipeReader::PipeReader(HANDLE pipe, std::size_t keep)
     : pipe_(pipe), keep_(keep), buffer_(std::make_unique<char[]>(kBufferBytes)) {}
 
-PipeReader::~PipeReader() { join(0); }
+PipeReader::~PipeReader() {
+    join(0);
+}
 
 void PipeReader::signalWhenPast(std::size_t bytes, HANDLE event) {
     signalPast_ = bytes;

@@ -13,7 +13,8 @@ namespace brindle::common {
 std::string programPath() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) return {};
         if (length < buffer.size()) return win32::narrow(std::wstring_view(buffer.data(), length));
         if (buffer.size() >= 32768) return {};

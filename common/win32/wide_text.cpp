@@ -29,9 +29,13 @@ std::string fromWide(UINT codePage, std::wstring_view wide) {
 
 }  // namespace
 
-std::string narrow(std::wstring_view wide) { return fromWide(CP_UTF8, wide); }
+std::string narrow(std::wstring_view wide) {
+    return fromWide(CP_UTF8, wide);
+}
 
-std::string toAnsi(std::wstring_view wide) { return fromWide(CP_ACP, wide); }
+std::string toAnsi(std::wstring_view wide) {
+    return fromWide(CP_ACP, wide);
+}
 
 std::wstring fullPath(std::string_view utf8Path) {
     const std::wstring path = widen(utf8Path);
@@ -77,7 +81,8 @@ namespace brindle::common::win32 {
 std::wstring ansiSafePath(const std::wstring& path) {
     BOOL lost = FALSE;
     const int size = static_cast<int>(path.size());
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), size, nullptr, 0, nullptr, &lost);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), size, nullptr, 0, nullptr,
+                        &lost);
     if (!lost) return path;
     std::vector<wchar_t> buffer(32768);
     const std::wstring prefixed = path.starts_with(L"\\\\") ? path : L"\\\\?\\" + path;

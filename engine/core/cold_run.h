@@ -18,7 +18,7 @@ struct ColdRunSetup {
     std::string classPath;         // the Procyon jars and the service program if any, joined
     std::vector<std::string> env;  // java's whole environment
     std::vector<std::string> javaOptions;  // the platform's own (coldRunArguments)
-    bool serviceProgram = false;   // classPath holds the service program
+    bool serviceProgram = false;           // classPath holds the service program
 };
 
 // What is left of the job's time budget, never less than nothing.

@@ -30,7 +30,8 @@ std::vector<std::string> coldRunArguments(const std::string& classPath,
                                           const std::vector<std::string>& platformOptions) {
     std::vector<std::string> args = vmOptions(platformOptions);
     if (serviceProgram) {
-        args.insert(args.end(), {"-cp", classPath, std::string(kServiceClass), "--cold", classFile});
+        args.insert(args.end(),
+                    {"-cp", classPath, std::string(kServiceClass), "--cold", classFile});
     } else {
         args.insert(args.end(), {"-cp", classPath, std::string(kColdRunClass), classFile});
     }
@@ -47,7 +48,8 @@ std::vector<std::string> serviceArguments(const std::string& classPath, const st
     // every decompiler's Procyon compiled apart; without it a batch over a jar took 40 % less
     // time, the second as well as the first.
     args.insert(args.end(),
-                {"-XX:TieredStopAtLevel=1", "-XX:+UseParallelGC", "-Xmx" + std::to_string(heap / kMiB) + "m", "-cp", classPath,
+                {"-XX:TieredStopAtLevel=1", "-XX:+UseParallelGC",
+                 "-Xmx" + std::to_string(heap / kMiB) + "m", "-cp", classPath,
                  std::string(kServiceClass), endpoint, key, std::to_string(shape.idleSeconds),
                  std::to_string(shape.decompilers), std::to_string(shape.aheadResults)});
     return args;

@@ -72,7 +72,8 @@ Outcome readSettings(const EnvironmentLookup& lookup, char listSeparator, Settin
                      kMaxSettingSeconds * 1000, delay),
           readNumber(lookup, "BRINDLE_JAD_WORKERS", Unit::Count, 1, kMaxServiceDecompilers,
                      decompilers),
-          readNumber(lookup, "BRINDLE_JAD_AHEAD", Unit::Count, 0, kMaxServiceAheadResults, ahead)}) {
+          readNumber(lookup, "BRINDLE_JAD_AHEAD", Unit::Count, 0, kMaxServiceAheadResults,
+                     ahead)}) {
         if (error) return Outcome::failure(OutcomeKind::BadEnvironment, *error);
     }
     settings.timeLimit = std::chrono::seconds(timeout);

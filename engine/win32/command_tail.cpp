@@ -3,7 +3,9 @@
 namespace brindle::engine::win32 {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 class Reader {
 public:
@@ -44,7 +46,8 @@ public:
         at_ = text_.size();
         if (tail.starts_with('"')) {
             const std::size_t close = tail.find('"', 1);
-            into.emplace_back(tail.substr(1, close == std::string_view::npos ? tail.npos : close - 1));
+            into.emplace_back(
+                tail.substr(1, close == std::string_view::npos ? tail.npos : close - 1));
             if (close == std::string_view::npos) return;
             std::string_view after = tail.substr(close + 1);
             while (!after.empty() && isBlank(after.front())) after.remove_prefix(1);
@@ -90,7 +93,8 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine) {
 std::string trimFolder(std::string folder) {
     // Keep one separator after a drive ("C:\") and the leading pair of a share ("\\server").
     const std::size_t keep = folder.size() >= 2 && folder[1] == ':' ? 3 : 2;
-    while (folder.size() > keep && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    while (folder.size() > keep && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
     if (keep == 3 && folder.size() == 3 && folder[2] == '/') folder[2] = '\\';
     return folder;
 }

@@ -88,10 +88,11 @@ void addRegistryCandidates(std::vector<Candidate>& into) {
                         continue;
                     Candidate c = fromHome(registryText(entry, place.value));
                     RegCloseKey(entry);
-                    const bool known = std::any_of(found.begin(), found.end(), [&](const Candidate& f) {
-                        return CompareStringOrdinal(f.program.c_str(), -1, c.program.c_str(), -1,
-                                                    TRUE) == CSTR_EQUAL;
-                    });
+                    const bool known =
+                        std::any_of(found.begin(), found.end(), [&](const Candidate& f) {
+                            return CompareStringOrdinal(f.program.c_str(), -1, c.program.c_str(),
+                                                        -1, TRUE) == CSTR_EQUAL;
+                        });
                     if (!c.program.empty() && !known) found.push_back(c);
                 }
                 RegCloseKey(parent);

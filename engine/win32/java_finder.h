@@ -16,8 +16,8 @@ struct JavaRuntime {
 };
 
 struct JavaSearch {
-    std::optional<JavaRuntime> java;           // the one to use
-    std::optional<JavaRuntime> newestTooOld;   // when none is new enough: the newest found
+    std::optional<JavaRuntime> java;          // the one to use
+    std::optional<JavaRuntime> newestTooOld;  // when none is new enough: the newest found
 };
 
 // The candidates, in this order: JAVA_HOME; the folders the common installers record in the

@@ -84,7 +84,9 @@ RunResult JobRunner::run(const RunRequest& request) {
     const HANDLE waitFor[] = {process.get(), tooMuch.get(), stop.get()};
     for (;;) {
         const ULONGLONG now = GetTickCount64();
-        const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
+        const DWORD left =
+            now >= deadline ? 0
+                            : static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
         const DWORD woke = WaitForMultipleObjects(3, waitFor, FALSE, left);
         if (woke == WAIT_OBJECT_0) break;
         if (woke == WAIT_OBJECT_0 + 1) {

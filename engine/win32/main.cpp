@@ -29,7 +29,8 @@ int main() {
     const std::vector<std::string_view> args(words.begin(), words.end());
     win32::Win32EngineHost host;
     const EngineResult result = runEngine(args, host);
-    const Report report = brindle::engine::report(result.outcome, host.programName(), result.classFile);
+    const Report report =
+        brindle::engine::report(result.outcome, host.programName(), result.classFile);
     if (!report.line.empty()) host.tell(report.line);
     if (result.outcome.kind == OutcomeKind::Interrupted) ExitProcess(STATUS_CONTROL_C_EXIT);
     return report.exitStatus;

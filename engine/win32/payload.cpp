@@ -48,8 +48,8 @@ std::string payloadFolder(Payload& payload) {
     if (base.empty()) return "cannot find the user's local application data folder";
     const std::string appData = common::win32::narrow(base);
     // The user's own folder exists; what Jad.exe creates below it is the user's alone.
-    const std::string folder =
-        common::joinPath(common::joinPath(common::joinPath(appData, "Brindle"), "Jad"), kPayloadName);
+    const std::string folder = common::joinPath(
+        common::joinPath(common::joinPath(appData, "Brindle"), "Jad"), kPayloadName);
     if (std::string error; !common::makeFolders(folder, common::NewFolders::Private, &error))
         return error;
 

@@ -26,7 +26,7 @@ struct Payload {
     std::vector<std::string> classPath;  // the jars a cold run needs
     std::string javaOptions;             // a java argument file, for "@<file>"
     std::string serviceJar;
-    std::string vineflowerScript;        // vineflower\vineflower.mjs, for node
+    std::string vineflowerScript;  // vineflower\vineflower.mjs, for node
 };
 
 // Where the payload lives for this user: the folder (created when missing, with access for

@@ -82,7 +82,8 @@ bool startHidden(const HiddenStart& start, PROCESS_INFORMATION& process) {
     std::wstring line = quoteArgument(widen(start.program));
     for (const std::string& arg : start.args) line += L" " + quoteArgument(widen(arg));
     std::wstring env = environmentBlock(start.env);
-    const std::wstring folder = start.workingFolder.empty() ? std::wstring() : fullPath(start.workingFolder);
+    const std::wstring folder =
+        start.workingFolder.empty() ? std::wstring() : fullPath(start.workingFolder);
     process = PROCESS_INFORMATION{};
     return CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, env.data(),
                           folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo,

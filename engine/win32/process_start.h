@@ -11,14 +11,14 @@
 namespace brindle::engine::win32 {
 
 struct HiddenStart {
-    std::string program;             // UTF-8 path of the program file
-    std::vector<std::string> args;   // after the program name, quoted for the C runtime
-    std::vector<std::string> env;    // the whole environment, "NAME=value"
-    std::string workingFolder;       // empty: Jad.exe's
-    HANDLE input = nullptr;          // each inheritable; null: NUL
+    std::string program;            // UTF-8 path of the program file
+    std::vector<std::string> args;  // after the program name, quoted for the C runtime
+    std::vector<std::string> env;   // the whole environment, "NAME=value"
+    std::string workingFolder;      // empty: Jad.exe's
+    HANDLE input = nullptr;         // each inheritable; null: NUL
     HANDLE output = nullptr;
     HANDLE error = nullptr;
-    DWORD flags = 0;                 // added to CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT
+    DWORD flags = 0;  // added to CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT
 };
 
 // Creates the process; false with the last error set when it could not be started.

@@ -9,7 +9,8 @@ namespace brindle::engine::win32 {
 
 std::string sha256Hex(std::string_view bytes) {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
-    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
+    if (!BCRYPT_SUCCESS(
+            BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
         return {};
     std::string hex;
     BCRYPT_HASH_HANDLE hash = nullptr;

@@ -1,9 +1,9 @@
 #include "engine/win32/tcp_transport.h"
 
 #include <winsock2.h>
-#include <ws2tcpip.h>
 #include <windows.h>
 #include <tlhelp32.h>
+#include <ws2tcpip.h>
 
 #include <algorithm>
 #include <array>
@@ -37,7 +37,8 @@ struct PortFile {
 
 std::optional<PortFile> readPortFile(const std::string& path) {
     std::string text;
-    if (common::readWholeFile(path, 512, text, nullptr) != common::ReadStatus::Ok) return std::nullopt;
+    if (common::readWholeFile(path, 512, text, nullptr) != common::ReadStatus::Ok)
+        return std::nullopt;
     std::array<std::string, 4> lines;
     std::size_t line = 0;
     for (const char c : text) {
@@ -62,7 +63,8 @@ std::optional<PortFile> readPortFile(const std::string& path) {
     p.pid = static_cast<DWORD>(pid);
     p.secret = lines[1];
     p.proof = lines[2];
-    if (p.port == 0 || p.port > 65535 || p.secret.size() != kSecretSize || p.proof.size() != kSecretSize)
+    if (p.port == 0 || p.port > 65535 || p.secret.size() != kSecretSize ||
+        p.proof.size() != kSecretSize)
         return std::nullopt;
     return p;
 }
@@ -91,9 +93,10 @@ SOCKET connectTo(unsigned port) {
         timeval limit{5, 0};  // the loopback answers at once; a refusal comes as fast
         int error = 0;
         int size = sizeof error;
-        connected = select(0, nullptr, &writable, &failed, &limit) > 0 && !FD_ISSET(s, &failed) &&
-                    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
-                    error == 0;
+        connected =
+            select(0, nullptr, &writable, &failed, &limit) > 0 && !FD_ISSET(s, &failed) &&
+            getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
+            error == 0;
     }
     if (!connected) {
         closesocket(s);
@@ -101,7 +104,8 @@ SOCKET connectTo(unsigned port) {
     }
     setBlocking(s, true);
     BOOL noDelay = TRUE;
-    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+               sizeof noDelay);
     return s;
 }
 
@@ -113,7 +117,8 @@ void endProcessTree(DWORD pid) {
         std::vector<PROCESSENTRY32W> all;
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof entry;
-        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        for (BOOL more = Process32FirstW(snapshot, &entry); more;
+             more = Process32NextW(snapshot, &entry))
             all.push_back(entry);
         CloseHandle(snapshot);
         for (std::size_t i = 0; i < tree.size(); ++i) {
@@ -148,7 +153,8 @@ public:
         data += bytes;
         std::string_view rest = data;
         while (!rest.empty()) {
-            const int n = ::send(s_, rest.data(), static_cast<int>(std::min<std::size_t>(rest.size(), 1 << 20)), 0);
+            const int n = ::send(s_, rest.data(),
+                                 static_cast<int>(std::min<std::size_t>(rest.size(), 1 << 20)), 0);
             if (n <= 0) return false;
             rest.remove_prefix(static_cast<std::size_t>(n));
         }
@@ -159,7 +165,8 @@ public:
     Read read(char* into, std::size_t size, Clock::time_point deadline) override {
         if (!proven_) {
             std::string proof(kSecretSize, '\0');
-            if (const Read got = readExactly(proof.data(), proof.size(), deadline); got != Read::Done)
+            if (const Read got = readExactly(proof.data(), proof.size(), deadline);
+                got != Read::Done)
                 return got;
             if (proof != service_.proof) {
                 // Not the service that wrote the port file: forget the file, so that the next
@@ -174,7 +181,8 @@ public:
 
     bool moreWaiting() override {
         u_long waiting = 0;
-        return ioctlsocket(s_, static_cast<long>(static_cast<int>(FIONREAD)), &waiting) == 0 && waiting > 0;
+        return ioctlsocket(s_, static_cast<long>(static_cast<int>(FIONREAD)), &waiting) == 0 &&
+               waiting > 0;
     }
 
     void endService() override { endProcessTree(service_.pid); }
@@ -246,7 +254,8 @@ std::unique_ptr<ServiceConnection> TcpTransport::connect(std::string&) {
 }
 
 std::unique_ptr<ServiceStartLock> TcpTransport::lockStart(Clock::time_point until) {
-    const std::wstring path = longPath(common::joinPath(setup_.folder, setup_.name + "-" + key_ + ".lock"));
+    const std::wstring path =
+        longPath(common::joinPath(setup_.folder, setup_.name + "-" + key_ + ".lock"));
     for (;;) {
         const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
@@ -265,7 +274,8 @@ std::string TcpTransport::startService(Clock::time_point until) {
     DeleteFileW(longPath(portFile_).c_str());  // a dead service's
     if (std::string error = setup_.prepare ? setup_.prepare() : std::string(); !error.empty())
         return error;
-    // An empty working folder: a decompiler may look for classes it does not find elsewhere below it.
+    // An empty working folder: a decompiler may look for classes it does not find elsewhere below
+    // it.
     const std::string empty = common::joinPath(setup_.folder, "empty");
     if (std::string error; !common::makeFolders(empty, common::NewFolders::Private, &error))
         return error;

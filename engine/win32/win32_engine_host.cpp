@@ -57,9 +57,12 @@ private:
 class ClassCopies final : public DecompilerInput {
 public:
     ClassCopies(std::string folder, std::vector<std::string> files)
-        : folder_(std::move(folder)), files_(std::move(files)), first_(common::joinPath(folder_, files_.front())) {}
+        : folder_(std::move(folder)),
+          files_(std::move(files)),
+          first_(common::joinPath(folder_, files_.front())) {}
     ~ClassCopies() override {
-        for (const std::string& name : files_) DeleteFileW(longPath(common::joinPath(folder_, name)).c_str());
+        for (const std::string& name : files_)
+            DeleteFileW(longPath(common::joinPath(folder_, name)).c_str());
         RemoveDirectoryW(longPath(folder_).c_str());
     }
     ClassCopies(const ClassCopies&) = delete;
@@ -79,9 +82,11 @@ std::optional<std::string> Win32EngineHost::environment(const char* name) {
     std::vector<wchar_t> buffer(256);
     for (;;) {
         SetLastError(ERROR_SUCCESS);
-        const DWORD length = GetEnvironmentVariableW(wide.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length =
+            GetEnvironmentVariableW(wide.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0)
-            return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? std::nullopt : std::optional<std::string>("");
+            return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? std::nullopt
+                                                            : std::optional<std::string>("");
         if (length < buffer.size()) return narrow(std::wstring_view(buffer.data(), length));
         buffer.resize(length);
     }
@@ -115,7 +120,8 @@ std::vector<std::string> Win32EngineHost::nestedClassCandidates(const std::strin
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         const std::string name = narrow(entry.cFileName);
         if (!mayHoldNestedClass(name)) continue;
-        if (CompareStringOrdinal(entry.cFileName, -1, self.c_str(), -1, TRUE) == CSTR_EQUAL) continue;
+        if (CompareStringOrdinal(entry.cFileName, -1, self.c_str(), -1, TRUE) == CSTR_EQUAL)
+            continue;
         found.push_back(common::joinPath(folder, name));
     } while (FindNextFileW(search, &entry));
     FindClose(search);
@@ -171,9 +177,10 @@ Outcome Win32EngineHost::offerVineflower(const Settings& settings,
                                     std::to_string(search.newestTooOld->release) + ": " +
                                     search.newestTooOld->program + ")");
     if (!search.node)
-        return Outcome::failure(OutcomeKind::NodeNotFound,
-                                "(BRINDLE_JAD_NODE, PATH and the Node.js installer's registry entry "
-                                "were searched)");
+        return Outcome::failure(
+            OutcomeKind::NodeNotFound,
+            "(BRINDLE_JAD_NODE, PATH and the Node.js installer's registry entry "
+            "were searched)");
     if (std::string error = payloadFolder(payload_); !error.empty())
         return Outcome::failure(OutcomeKind::VineflowerNotFound, error);
     const std::string& node = search.node->program;
@@ -189,10 +196,15 @@ Outcome Win32EngineHost::offerVineflower(const Settings& settings,
     service.program = node;
     service.keyParts = {script};  // its folder is named by the payload's digest
     service.arguments = [script, idle = settings.serviceIdleSeconds,
-                         workers = settings.serviceDecompilers, ahead = settings.serviceAheadResults](
-                            const std::string& endpoint, const std::string& key) {
-        return std::vector<std::string>{script, endpoint, key, std::to_string(idle),
-                                        std::to_string(workers), std::to_string(ahead)};
+                         workers = settings.serviceDecompilers,
+                         ahead = settings.serviceAheadResults](const std::string& endpoint,
+                                                               const std::string& key) {
+        return std::vector<std::string>{script,
+                                        endpoint,
+                                        key,
+                                        std::to_string(idle),
+                                        std::to_string(workers),
+                                        std::to_string(ahead)};
     };
     service.env = env;
     service.folder = payload_.folder;
@@ -236,7 +248,8 @@ Outcome Win32EngineHost::offerProcyon(const Settings& settings,
     if (std::string error = payloadFolder(payload_); !error.empty())
         return Outcome::failure(OutcomeKind::DecompilerNotFound, error);
     std::vector<std::string> jars;
-    for (const std::string& jar : settings.classPath.value_or(payload_.classPath)) jars.push_back(forJava(jar));
+    for (const std::string& jar : settings.classPath.value_or(payload_.classPath))
+        jars.push_back(forJava(jar));
     if (jars.empty()) return Outcome::failure(OutcomeKind::DecompilerNotFound, "empty class path");
     // The same bytes as on Linux whatever the code page and the Java release (UTF-8, LF):
     // package/java-options.txt, read by java as an argument file.

@@ -2,8 +2,8 @@
 // The engine's platform on Windows: Java found through JAVA_HOME, the installers' registry
 // entries or PATH, and Node through BRINDLE_JAD_NODE, PATH or its installer's registry entry;
 // the Procyon jars, the service and the Vineflower engine carried inside Jad.exe and unpacked
-// per user; each engine's resident service over loopback TCP; cold runs in a Job object. Paths are UTF-8
-// (common/win32 speaks UTF-16 to the wide API).
+// per user; each engine's resident service over loopback TCP; cold runs in a Job object. Paths are
+// UTF-8 (common/win32 speaks UTF-16 to the wide API).
 
 #include <memory>
 

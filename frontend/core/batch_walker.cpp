@@ -97,8 +97,7 @@ void BatchWalker::work() {
     // No source folder chosen: nothing to walk (an empty text would otherwise name the root).
     if (!sourceRoot_.empty()) {
         // An archive chosen as the source puts its sources straight into the output folder.
-        if (isArchiveName(sourceRoot_, style) &&
-            platform_.kindOf(sourceRoot_) == PathKind::File) {
+        if (isArchiveName(sourceRoot_, style) && platform_.kindOf(sourceRoot_) == PathKind::File) {
             walkArchive(sourceRoot_, withTrailingSeparator(outputFolder_, style), 0, nullptr);
         } else {
             walk(topFolderText(sourceRoot_, style));

@@ -25,7 +25,7 @@ ProcessCommand engineCommand(std::string_view enginePath, const std::string& fol
     folderOption += folder;
     // "--" ends the options, so a class file whose name starts with "-" (a relative "-d.class")
     // reaches the engine as a file. The command text, for Windows, stays as it always was.
-    command.argv = {programOf(enginePath), "-sjava", "-8", "-ff", std::move(folderOption), "--",
+    command.argv = {programOf(enginePath),     "-sjava", "-8", "-ff", std::move(folderOption), "--",
                     std::string(classArgument)};
     return command;
 }

@@ -21,10 +21,10 @@ struct FrontEndState {
     std::string defaultOutputFolder;  // program folder + "JavaSourceCode", fixed at start-up
     std::string outputFolder;
     std::string sourceFolder;
-    std::string enginePath;           // Windows folder + "\Jad.exe ", with its trailing blank
-    std::string labelScratch;         // composes the main window's two path labels
+    std::string enginePath;    // Windows folder + "\Jad.exe ", with its trailing blank
+    std::string labelScratch;  // composes the main window's two path labels
     ProducedFiles producedFiles;
-    std::string browseStartPath;      // what a folder chooser pre-selects
+    std::string browseStartPath;  // what a folder chooser pre-selects
 };
 
 }  // namespace brindle

@@ -36,12 +36,12 @@ bool startRegistrar(Platform& platform, const std::string& programFolder) {
 
 bool isSourceChoice(Platform& platform, const std::string& path) {
     switch (platform.kindOf(path)) {
-    case PathKind::Folder:
-        return true;
-    case PathKind::File:
-        return isArchiveName(path, platform.pathStyle());
-    default:
-        return false;
+        case PathKind::Folder:
+            return true;
+        case PathKind::File:
+            return isArchiveName(path, platform.pathStyle());
+        default:
+            return false;
     }
 }
 
@@ -61,9 +61,12 @@ void applyViewerChoice(FrontEndState& state, const std::string& programFolder,
 OutputChoice applyOutputChoice(FrontEndState& state, const PathStyle& style,
                                const std::string& programFolder, const std::string& chosenPath) {
     switch (outputFolderFault(chosenPath, style)) {
-    case OutputFolderFault::Root: return OutputChoice::RootRefused;
-    case OutputFolderFault::TooLong: return OutputChoice::TooLongRefused;
-    case OutputFolderFault::None: break;
+        case OutputFolderFault::Root:
+            return OutputChoice::RootRefused;
+        case OutputFolderFault::TooLong:
+            return OutputChoice::TooLongRefused;
+        case OutputFolderFault::None:
+            break;
     }
     state.outputFolder = chosenPath;
     writeOutputFolder(programFolder, chosenPath);

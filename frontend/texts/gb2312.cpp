@@ -1,7 +1,6 @@
 // Texts gathered from texts/gb2312_texts.h.
 
 #include "texts/gb2312_texts.h"
-
 #include "texts/texts.h"
 
 namespace brindle {

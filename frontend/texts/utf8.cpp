@@ -1,8 +1,7 @@
 // Texts gathered from texts/utf8_texts.h.
 
-#include "texts/utf8_texts.h"
-
 #include "texts/texts.h"
+#include "texts/utf8_texts.h"
 
 namespace brindle {
 

@@ -38,8 +38,8 @@ std::string programFolder() {
 }
 
 bool createKey(HKEY parent, const char* name, REGSAM access, HKEY* key) {
-    return RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
-                           key, nullptr) == ERROR_SUCCESS;
+    return RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key,
+                           nullptr) == ERROR_SUCCESS;
 }
 
 // Sets the key's default value to the whole text with its terminating zero.
@@ -54,8 +54,7 @@ void registerClassFiles(const std::string& folder) {
     const std::string iconReference = target + ",1";  // index 1: the class-file icon
 
     HKEY root = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, nullptr, 0, KEY_CREATE_SUB_KEY, &root) !=
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, nullptr, 0, KEY_CREATE_SUB_KEY, &root) != ERROR_SUCCESS) {
         return;
     }
     HKEY extension = nullptr;

@@ -16,11 +16,20 @@ std::string escapeString(std::string_view text) {
     std::string escaped;
     for (const char c : text) {
         switch (c) {
-            case '\\': escaped += "\\\\"; break;
-            case '\n': escaped += "\\n"; break;
-            case '\t': escaped += "\\t"; break;
-            case '\r': escaped += "\\r"; break;
-            default: escaped += c;
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -63,7 +72,9 @@ bool isMimeTypeKey(std::string_view line) {
     return equals != std::string_view::npos && trim(line.substr(0, equals)) == kMimeType;
 }
 
-bool isBlank(std::string_view line) { return trim(line).empty(); }
+bool isBlank(std::string_view line) {
+    return trim(line).empty();
+}
 
 }  // namespace
 
@@ -112,8 +123,9 @@ std::string desktopEntry(std::string_view program, std::string_view programFolde
     entry += "Type=Application\n";
     entry += "Name=Brindle\n";
     entry += "Comment=" BRINDLE_TEXT_FILE_TYPE_NAME "\n";
-    entry += "Exec=" + (isPlainExecProgram(program) ? std::string(program) : execArgument(program)) +
-             " %f\n";
+    entry +=
+        "Exec=" + (isPlainExecProgram(program) ? std::string(program) : execArgument(program)) +
+        " %f\n";
     entry += "Icon=" + escapeString(folder + "classfile.png") + "\n";
     entry += "MimeType=" + std::string(kMimeType) + ";\n";
     entry += "Terminal=false\n";
@@ -126,23 +138,25 @@ std::string mimePackage() {
     // named by the desktop entry only.
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-           "  <mime-type type=\"" + std::string(kMimeType) + "\">\n"
-           "    <comment>" BRINDLE_TEXT_FILE_TYPE_NAME "</comment>\n"
+           "  <mime-type type=\"" +
+           std::string(kMimeType) +
+           "\">\n"
+           "    <comment>" BRINDLE_TEXT_FILE_TYPE_NAME
+           "</comment>\n"
            "    <glob pattern=\"*.class\"/>\n"
            "  </mime-type>\n"
            "</mime-info>\n";
 }
 
 std::string mergeMimeApps(std::string_view existing) {
-    const std::string entry =
-        std::string(kMimeType) + "=" + std::string(kDesktopFileName);
+    const std::string entry = std::string(kMimeType) + "=" + std::string(kDesktopFileName);
     const std::vector<Line> lines = splitLines(existing);
     // What is added ends its lines as the text's first line does.
-    const std::string_view lineEnd =
-        !lines.empty() && !lines.front().end.empty() && !lines.front().text.empty() &&
-                lines.front().text.back() == '\r'
-            ? "\r\n"
-            : "\n";
+    const std::string_view lineEnd = !lines.empty() && !lines.front().end.empty() &&
+                                             !lines.front().text.empty() &&
+                                             lines.front().text.back() == '\r'
+                                         ? "\r\n"
+                                         : "\n";
 
     // Where the line goes when the section has none: after the first section's last line
     // that is not blank, so a blank line before the next section stays where it is.

@@ -27,8 +27,8 @@ bool makeFolders(const std::string& folder) {
 // A symbolic link (a list kept in a dotfiles repository, say) stays a link, and an existing
 // file keeps its permissions.
 bool replaceFile(const std::string& path, const std::string& bytes) {
-    return common::replaceFile(path, bytes,
-                               common::ReplaceOptions{.followLink = true, .keepMode = true}, nullptr);
+    return common::replaceFile(
+        path, bytes, common::ReplaceOptions{.followLink = true, .keepMode = true}, nullptr);
 }
 
 // Makes path a symbolic link to target through a new link beside it and a rename, so that a

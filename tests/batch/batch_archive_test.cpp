@@ -338,14 +338,17 @@ TEST_F(BatchOverArchives, FailedFilesAreMarkedWithWhy) {
 
     const Texts& texts = hostTexts();
     const std::string p = path({out_, "lib.jar.src", "p"});
-    const std::vector<Row> expected{{"Bad.java", out_, true},     {"Good.java", out_, false},
-                                    {"Quiet.java", out_, true},   {"Broken.java", p, true},
+    const std::vector<Row> expected{{"Bad.java", out_, true},
+                                    {"Good.java", out_, false},
+                                    {"Quiet.java", out_, true},
+                                    {"Broken.java", p, true},
                                     {"Fine.java", p, false}};
     EXPECT_EQ(sortedRows(), sorted(expected));
     std::vector<std::pair<std::string, std::string>> reasons;
     const std::vector<Row> rows = sink_.rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (auto reason = state_.producedFiles.failureAt(i)) reasons.emplace_back(rows[i].column0, *reason);
+        if (auto reason = state_.producedFiles.failureAt(i))
+            reasons.emplace_back(rows[i].column0, *reason);
     }
     std::sort(reasons.begin(), reasons.end());
     EXPECT_EQ(reasons, (std::vector<std::pair<std::string, std::string>>{

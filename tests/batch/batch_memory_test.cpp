@@ -211,8 +211,9 @@ TEST(BatchInMemory, OutputFolderInsideTheSourceIsNeverEnteredHoweverItIsSpelled)
         if (!c.link.empty()) batch.platform.addLink(c.link, c.linkTarget);
         batch.run(c.source, c.output);
 
-        EXPECT_EQ(batch.platform.patterns,
-                  (std::vector<std::string>{c.source + sep + "*.*", c.source + sep + "a" + sep + "*.*"}));
+        EXPECT_EQ(
+            batch.platform.patterns,
+            (std::vector<std::string>{c.source + sep + "*.*", c.source + sep + "a" + sep + "*.*"}));
         ASSERT_EQ(batch.platform.runs.size(), 2u);
         EXPECT_EQ(batch.platform.runs[0].argv.back(), c.source + sep + "a" + sep + "X.class");
         EXPECT_EQ(batch.platform.runs[1].argv.back(), c.source + sep + "Y.class");
@@ -238,7 +239,8 @@ TEST(BatchInMemory, FailedFilesAreMarkedAndCountedApart) {
         const std::string src = style == &kWindows ? "C:\\src" : "/src";
         const std::string out = style == &kWindows ? "D:\\out" : "/out";
         Batch batch(*style);
-        for (const char* name : {"A.class", "B.class", "C.class"}) batch.platform.addFile(src + sep + name);
+        for (const char* name : {"A.class", "B.class", "C.class"})
+            batch.platform.addFile(src + sep + name);
         batch.platform.failing = {src + sep + "B.class"};
         batch.run(src, out);
 
@@ -247,7 +249,8 @@ TEST(BatchInMemory, FailedFilesAreMarkedAndCountedApart) {
         EXPECT_EQ(rows[1], (Row{"B.java", out, true}));
         EXPECT_FALSE(rows[0].failed || rows[2].failed);
         // The engine's own line is kept for the row; the others have none.
-        EXPECT_EQ(batch.state.producedFiles.failureAt(1), "cannot decompile " + src + sep + "B.class");
+        EXPECT_EQ(batch.state.producedFiles.failureAt(1),
+                  "cannot decompile " + src + sep + "B.class");
         EXPECT_EQ(batch.state.producedFiles.failureAt(0), std::nullopt);
         EXPECT_EQ(batch.state.producedCount.load(), 3);
         EXPECT_EQ(batch.lastMessage(), doneMessage(hostTexts(), 2, 1));
@@ -257,7 +260,8 @@ TEST(BatchInMemory, FailedFilesAreMarkedAndCountedApart) {
 TEST(BatchInMemory, AnEngineThatCannotStartEndsTheBatchAtTheFirstFile) {
     Batch batch(kWindows);
     batch.state.enginePath = "C:\\WINDOWS\\Jad.exe ";
-    for (const char* name : {"A.class", "sub\\B.class", "C.class"}) batch.platform.addFile("C:\\src\\" + std::string(name));
+    for (const char* name : {"A.class", "sub\\B.class", "C.class"})
+        batch.platform.addFile("C:\\src\\" + std::string(name));
     batch.platform.engineMissing = true;
     batch.run("C:\\src", "D:\\out");
 

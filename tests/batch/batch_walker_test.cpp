@@ -280,13 +280,15 @@ TEST_F(BatchOnDisk, OutputFolderInsideTheSourceIsKnownHoweverItIsSpelled) {
     // A source reached through a link to its parent folder.
 #ifdef LINK_TREE
     const std::string tree = buildPath(LINK_TREE);
-    spellings.push_back({"link to the parent", under(under(tree, "via"), "src"),
-                         under(under(tree, "src"), "out"), under(under(tree, "src"), "out"),
+    spellings.push_back({"link to the parent",
+                         under(under(tree, "via"), "src"),
+                         under(under(tree, "src"), "out"),
+                         under(under(tree, "src"), "out"),
                          {"C.class", under("a", "B.class")}});
 #else
     fs::create_directory_symlink(".", root_ + "via");
-    spellings.push_back({"link to the parent", under(root_ + "via", "src"),
-                         under(src_, "out"), under(src_, "out"), spellings[0].classFiles});
+    spellings.push_back({"link to the parent", under(root_ + "via", "src"), under(src_, "out"),
+                         under(src_, "out"), spellings[0].classFiles});
 #endif
 
     for (const Spelling& s : spellings) {

@@ -115,7 +115,7 @@ public:
     std::vector<ProcessCommand> runs;
     std::vector<std::pair<ProcessCommand, ShowState>> starts;
     std::vector<std::string> cleared, deleted, patterns, created;
-    bool hidden = true;  // every engine run was hidden
+    bool hidden = true;             // every engine run was hidden
     std::set<std::string> failing;  // class files the engine fails on
     bool engineMissing = false;     // no engine run can be started
     std::set<std::string> written;  // the keys of the files the engine wrote

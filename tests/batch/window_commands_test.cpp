@@ -1,6 +1,8 @@
 // The main window's commands without a window: labels, started commands, the two choices that
 // write a settings file, the start/stop command and the row a double-click opens.
 
+#include "core/window_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,7 +15,6 @@
 #include "batch/recording_sink.h"
 #include "core/path_styles.h"
 #include "core/settings_files.h"
-#include "core/window_commands.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
 
@@ -75,11 +76,14 @@ TEST_F(WindowCommands, OutputChoiceRefusesARootAndWritesAnyOtherFolder) {
     const std::string long279 = "/" + std::string(278, 'o');
     const std::string long280 = long279 + "o";
     const Case cases[] = {
-        {kWindows, "E:\\", OutputChoice::RootRefused}, {kWindows, "E:", OutputChoice::RootRefused},
-        {kWindows, "E:\\a", OutputChoice::Changed},    {kLinux, "/", OutputChoice::RootRefused},
+        {kWindows, "E:\\", OutputChoice::RootRefused},
+        {kWindows, "E:", OutputChoice::RootRefused},
+        {kWindows, "E:\\a", OutputChoice::Changed},
+        {kLinux, "/", OutputChoice::RootRefused},
         {kLinux, "/a", OutputChoice::Changed},
         // Longer than CodeOut.ini can give back.
-        {kLinux, long280, OutputChoice::TooLongRefused}, {kLinux, long279, OutputChoice::Changed},
+        {kLinux, long280, OutputChoice::TooLongRefused},
+        {kLinux, long279, OutputChoice::Changed},
     };
     for (const Case& c : cases) {
         state.outputFolder = "D:\\out";
@@ -89,7 +93,8 @@ TEST_F(WindowCommands, OutputChoiceRefusesARootAndWritesAnyOtherFolder) {
         const bool changed = c.expected == OutputChoice::Changed;
         EXPECT_EQ(state.outputFolder, changed ? c.chosen : "D:\\out") << c.chosen;
         EXPECT_EQ(readOutputFolder(programFolder.text(), c.style),
-                  changed ? std::optional<std::string>(c.chosen) : std::nullopt) << c.chosen;
+                  changed ? std::optional<std::string>(c.chosen) : std::nullopt)
+            << c.chosen;
         EXPECT_EQ(std::filesystem::exists(programFolder.path() / "CodeOut.ini"), changed);
     }
     EXPECT_EQ(testing::readFile(programFolder.text() + "CodeOut.ini"), long279 + "\r\n");

@@ -3,13 +3,12 @@
 // the signal for too much output, and that a program the child left holding the pipe does not
 // hold the reader.
 
-#include "common/win32/pipe_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/win32/child_handles.h"
+#include "common/win32/pipe_reader.h"
 
 namespace brindle::common::win32 {
 namespace {

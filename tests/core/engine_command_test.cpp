@@ -29,11 +29,13 @@ TEST(EngineCommand, SingleFileCommandKeepsTheClassArgumentAsReceived) {
     const Case cases[] = {
         {"C:\\out", "\"C:\\lib\\Foo.class\"",
          "C:\\WINDOWS\\Jad.exe -sjava -8 -ff -d\"C:\\out\" \"C:\\lib\\Foo.class\""},
-        {"C:", "C:\\lib\\Foo.class", "C:\\WINDOWS\\Jad.exe -sjava -8 -ff -d\"C:\\\" C:\\lib\\Foo.class"},
+        {"C:", "C:\\lib\\Foo.class",
+         "C:\\WINDOWS\\Jad.exe -sjava -8 -ff -d\"C:\\\" C:\\lib\\Foo.class"},
         {"C:\\", "\"C:\\lib\\Foo.class\"",
          "C:\\WINDOWS\\Jad.exe -sjava -8 -ff -d\"C:\\\\\" \"C:\\lib\\Foo.class\""},
         {"C:\\out", "\"C:\\lib\\" + kTrailBackslash + ".class\"",
-         "C:\\WINDOWS\\Jad.exe -sjava -8 -ff -d\"C:\\out\" \"C:\\lib\\" + kTrailBackslash + ".class\""},
+         "C:\\WINDOWS\\Jad.exe -sjava -8 -ff -d\"C:\\out\" \"C:\\lib\\" + kTrailBackslash +
+             ".class\""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(singleFileEngineCommand("C:\\WINDOWS\\Jad.exe ", c.classArgument, c.outputFolder,
@@ -52,8 +54,9 @@ TEST(EngineCommand, ArgumentVectorHoldsEachPathAsOneElement) {
     // A class file named like an option stays a file: the options end before it.
     EXPECT_EQ(singleFileEngineCommand("/opt/jad ", "-d.class", "/out", kLinux).argv,
               (Args{"/opt/jad", "-sjava", "-8", "-ff", "-d/out", "--", "-d.class"}));
-    EXPECT_EQ(singleFileEngineCommand("C:\\WINDOWS\\Jad.exe ", "-d.class", "C:\\out", kWindows).text,
-              "C:\\WINDOWS\\Jad.exe -sjava -8 -ff -d\"C:\\out\" -d.class");
+    EXPECT_EQ(
+        singleFileEngineCommand("C:\\WINDOWS\\Jad.exe ", "-d.class", "C:\\out", kWindows).text,
+        "C:\\WINDOWS\\Jad.exe -sjava -8 -ff -d\"C:\\out\" -d.class");
     EXPECT_EQ(batchEngineCommand("/opt/jad ", "/Foo.class", "/", kLinux).argv.at(4), "-d/");
 }
 
@@ -62,8 +65,8 @@ TEST(EngineCommand, LongPathsAreComposedWhole) {
     const std::string classFile = "C:\\" + std::string(600, 'c') + "\\Foo.class";
     const ProcessCommand command =
         batchEngineCommand("C:\\WINDOWS\\Jad.exe ", classFile, folder + "\\", kWindows);
-    EXPECT_EQ(command.text, "C:\\WINDOWS\\Jad.exe -sjava -8 -ff -d\"" + folder + "\" \"" +
-                                classFile + "\"");
+    EXPECT_EQ(command.text,
+              "C:\\WINDOWS\\Jad.exe -sjava -8 -ff -d\"" + folder + "\" \"" + classFile + "\"");
 }
 
 TEST(ViewerCommand, TargetFollowsTheProgramTextDirectly) {

@@ -26,10 +26,10 @@ TEST(BaseName, TakesTheNameAfterTheLastSeparatorUpToTheFirstDot) {
         {&kWindows, "C:\\lib\\Foo.Bar.class", "Foo"},
         {&kWindows, "\"C:\\lib\\Foo.class\"", "Foo"},  // the closing quote goes with the extension
         {&kWindows, "C:\\lib.d\\Foo", "Foo"},          // a dot in a folder is not the extension
-        {&kWindows, "C:\\lib\\" + gbk + ".class", gbk},      // 擻.class: 94 5C is one character
-        {&kWindows, "C:\\" + gbk + "\\Foo.class", "Foo"},    // ...also inside a folder name
+        {&kWindows, "C:\\lib\\" + gbk + ".class", gbk},    // 擻.class: 94 5C is one character
+        {&kWindows, "C:\\" + gbk + "\\Foo.class", "Foo"},  // ...also inside a folder name
         {&kWindows, "C:\\lib\\" + gbk, gbk},
-        {&kWindows, "Foo.class", "Foo"},               // no separator at all
+        {&kWindows, "Foo.class", "Foo"},  // no separator at all
         {&kWindows, "\"Foo.class\"", "Foo"},
         {&kWindows, "", ""},
         {&kLinux, "/lib/Foo.class", "Foo"},
@@ -67,7 +67,8 @@ TEST(SingleFileRules, TargetFolderAndExpectedFile) {
         {&kLinux, "/o", "/o", "/o/Foo.java"},
     };
     for (const OutputFolderCase& c : cases) {
-        EXPECT_EQ(singleFileTargetFolder(c.outputFolder, *c.style), c.targetFolder) << c.outputFolder;
+        EXPECT_EQ(singleFileTargetFolder(c.outputFolder, *c.style), c.targetFolder)
+            << c.outputFolder;
         EXPECT_EQ(expectedOutputFile(c.outputFolder, "Foo", *c.style), c.expectedFile)
             << c.outputFolder;
     }

@@ -8,7 +8,9 @@
 
 namespace brindle::testing {
 
-inline bool cp936LeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+inline bool cp936LeadByte(unsigned char byte) {
+    return byte >= 0x81 && byte <= 0xFE;
+}
 
 inline void upperAscii(std::string& text) {
     for (char& c : text) {

@@ -27,12 +27,12 @@ TEST(SettingsLine, RemovesOnlyARealLineEndAndTellsACutLine) {
         {"D:\\src\\out\r\n", SettingsLine{"D:\\src\\out"}},
         {"\r\n", SettingsLine{""}},
         {"\n", SettingsLine{""}},
-        {"D:\\out\n", SettingsLine{"D:\\out"}},       // a lone LF is a line end too
-        {"D:\\out", SettingsLine{"D:\\out"}},         // no line end: every character stays
+        {"D:\\out\n", SettingsLine{"D:\\out"}},  // a lone LF is a line end too
+        {"D:\\out", SettingsLine{"D:\\out"}},    // no line end: every character stays
         {"x", SettingsLine{"x"}},
-        {"D:\\out\r", SettingsLine{"D:\\out\r"}},     // a CR alone is no line end
+        {"D:\\out\r", SettingsLine{"D:\\out\r"}},  // a CR alone is no line end
         {"first\r\nsecond\r\n", SettingsLine{"first"}},
-        {"", std::nullopt},                           // no line at all: the setting keeps its value
+        {"", std::nullopt},  // no line at all: the setting keeps its value
         {std::string("ab\0cd\r\n", 7), SettingsLine{"ab"}},
         {std::string(277, 'x') + "\r\n", SettingsLine{std::string(277, 'x')}},
         {std::string(278, 'x') + "\r\n", SettingsLine{std::string(278, 'x')}},
@@ -51,9 +51,8 @@ TEST(SettingsLine, RemovesOnlyARealLineEndAndTellsACutLine) {
 
 TEST(SettingsFiles, WhatIsWrittenReadsBackExactly) {
     const TempFolder folder;
-    for (const std::string& value :
-         {std::string(), std::string("C"), std::string("D:\\src\\out"),
-          std::string("/home/u/my out/源码"), std::string(279, 'p')}) {
+    for (const std::string& value : {std::string(), std::string("C"), std::string("D:\\src\\out"),
+                                     std::string("/home/u/my out/源码"), std::string(279, 'p')}) {
         ASSERT_TRUE(writeOutputFolder(folder.text(), value));
         EXPECT_EQ(readSettingsFile(folder.text(), kOutputSettingsFile), SettingsLine{value});
         ASSERT_TRUE(writeViewerCommand(folder.text(), value));
@@ -77,10 +76,10 @@ TEST(SettingsFiles, AnOutputFolderTheWindowWouldRefuseIsNotTaken) {
     const Case cases[] = {
         {&kLinux, "/srv/out\r\n", "/srv/out"},
         {&kLinux, long278 + "\r\n", long278},
-        {&kLinux, "\r\n", std::nullopt},               // an empty line would name the root
+        {&kLinux, "\r\n", std::nullopt},  // an empty line would name the root
         {&kLinux, "\n", std::nullopt},
         {&kLinux, "/\r\n", std::nullopt},
-        {&kLinux, long278 + "o\r\n", std::nullopt},     // cut at the limit
+        {&kLinux, long278 + "o\r\n", std::nullopt},  // cut at the limit
         {&kLinux, long278 + "o", std::nullopt},
         {&kWindows, "D:\\out\r\n", "D:\\out"},
         {&kWindows, "\r\n", std::nullopt},
@@ -104,9 +103,9 @@ TEST(SettingsFiles, MissingOrEmptyFileGivesNothing) {
 
 TEST(SettingsFiles, WriteIntoAMissingFolderFails) {
     const TempFolder folder;
-    EXPECT_FALSE(writeOutputFolder(folder.text() + "missing" +
-                                       static_cast<char>(std::filesystem::path::preferred_separator),
-                                   "D:\\out"));
+    EXPECT_FALSE(writeOutputFolder(
+        folder.text() + "missing" + static_cast<char>(std::filesystem::path::preferred_separator),
+        "D:\\out"));
 }
 
 }  // namespace

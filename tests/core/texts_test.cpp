@@ -1,11 +1,11 @@
 // The Windows table must say exactly what the Linux table says, in GB2312 (code page 936).
 
+#include "texts/texts.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <string>
-
-#include "texts/texts.h"
 
 namespace brindle {
 namespace {
@@ -29,8 +29,7 @@ std::string fromGb2312(const std::string& bytes) {
 TEST(Texts, WindowsTableIsTheLinuxTableInCodePage936) {
     const Texts& gb = gb2312Texts();
     const Texts& utf8 = utf8Texts();
-#define BRINDLE_COMPARE_TEXT(field, macro) \
-    EXPECT_EQ(fromGb2312(gb.field), utf8.field) << #field;
+#define BRINDLE_COMPARE_TEXT(field, macro) EXPECT_EQ(fromGb2312(gb.field), utf8.field) << #field;
     BRINDLE_TEXT_FIELDS(BRINDLE_COMPARE_TEXT)
 #undef BRINDLE_COMPARE_TEXT
 }

@@ -129,7 +129,6 @@ TEST(BackendChoice, WhenEveryBackendIsUnusableTheLastReasonStands) {
     EXPECT_EQ(outcome.detail, "second");
 }
 
-
 TEST(BackendChoice, TheEnginesOfferedFollowTheChoiceAndEitherEngineIsEnoughByDefault) {
     FakeBackend procyonBackend({}), vineflowerBackend({});
     const Outcome noNode = Outcome::failure(OutcomeKind::NodeNotFound, "on PATH");
@@ -140,7 +139,10 @@ TEST(BackendChoice, TheEnginesOfferedFollowTheChoiceAndEitherEngineIsEnoughByDef
         OutcomeKind outcome;
         std::vector<DecompilerEngine> offered;
     } cases[] = {
-        {EngineChoice::Better, true, true, OutcomeKind::Source,
+        {EngineChoice::Better,
+         true,
+         true,
+         OutcomeKind::Source,
          {DecompilerEngine::Vineflower, DecompilerEngine::Procyon}},
         {EngineChoice::Better, true, false, OutcomeKind::Source, {DecompilerEngine::Procyon}},
         {EngineChoice::Better, false, true, OutcomeKind::Source, {DecompilerEngine::Vineflower}},
@@ -167,7 +169,8 @@ TEST(BackendChoice, TheEnginesOfferedFollowTheChoiceAndEitherEngineIsEnoughByDef
         EXPECT_EQ(outcome.kind, c.outcome);
         std::vector<DecompilerEngine> engines;
         for (const OfferedBackend& o : offered) engines.push_back(o.engine);
-        EXPECT_EQ(engines, c.offered) << static_cast<int>(c.choice) << c.procyonRuns << c.vineflowerRuns;
+        EXPECT_EQ(engines, c.offered)
+            << static_cast<int>(c.choice) << c.procyonRuns << c.vineflowerRuns;
     }
 }
 

@@ -40,8 +40,8 @@ TEST(ColdRun, RunsProcyonsCommandLineWithinWhatIsLeftOfTheBudget) {
     const RunRequest& request = runner.requests[0];
     EXPECT_EQ(request.program, "/usr/bin/java");
     EXPECT_EQ(request.args,
-              (std::vector<std::string>{"-XX:-UsePerfData", "-XX:-OmitStackTraceInFastThrow", "@/opts",
-                                        "-cp", "/p.jar:/q.jar",
+              (std::vector<std::string>{"-XX:-UsePerfData", "-XX:-OmitStackTraceInFastThrow",
+                                        "@/opts", "-cp", "/p.jar:/q.jar",
                                         "com.strobel.decompiler.DecompilerDriver", "/in/A.class"}));
     EXPECT_EQ(request.env, std::vector<std::string>{"LC_ALL=C.UTF-8"});
     EXPECT_LE(request.timeout, std::chrono::seconds(30));
@@ -49,12 +49,13 @@ TEST(ColdRun, RunsProcyonsCommandLineWithinWhatIsLeftOfTheBudget) {
 }
 
 TEST(ColdRun, TheServiceProgramsColdModeWhenThereIsOne) {
-    for (const auto& [status, kind] : {std::pair{0, OutcomeKind::Source},
-                                       std::pair{3, OutcomeKind::NoSource},
-                                       std::pair{1, OutcomeKind::DecompilerFailed}}) {
+    for (const auto& [status, kind] :
+         {std::pair{0, OutcomeKind::Source}, std::pair{3, OutcomeKind::NoSource},
+          std::pair{1, OutcomeKind::DecompilerFailed}}) {
         SCOPED_TRACE(status);
-        FakeRunner runner(ended(Ending::Exited, status, status == 0 ? "class A {}\n" : "",
-                                status == 0 ? "" : "!!! ERROR: Failed to load class /in/A.class.\n"));
+        FakeRunner runner(
+            ended(Ending::Exited, status, status == 0 ? "class A {}\n" : "",
+                  status == 0 ? "" : "!!! ERROR: Failed to load class /in/A.class.\n"));
         ColdRunBackend cold(runner, {"/usr/bin/java", "/p.jar:/jad-service.jar", {}, {}, true});
         DecompileJob j = job();
         const Outcome outcome = cold.decompile(j);

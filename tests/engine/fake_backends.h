@@ -6,8 +6,8 @@
 #include <chrono>
 #include <deque>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/backend.h"

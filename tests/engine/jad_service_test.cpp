@@ -1,8 +1,8 @@
 // jad with its resident decompiler service: the real Procyon on classes javac
 // compiles at test time. Every test keeps its services in its own socket
 // folder and ends them when it is done.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -185,15 +185,15 @@ protected:
         // What a cold run writes, to compare the service's output with.
         cold_ = new fs::path(root_->path() / "cold");
         for (const fs::path& file : *classFiles_) {
-            const JadRun run = runJad({"-d" + cold_->string(), file.string()},
-                                      {{"BRINDLE_JAD_COLD", "1"}});
+            const JadRun run =
+                runJad({"-d" + cold_->string(), file.string()}, {{"BRINDLE_JAD_COLD", "1"}});
             if (run.exitCode != 0) *setupError_ += run.err;
         }
         // The name of this build's socket, for fake services to listen on in its place.
         const ServiceFolder learn;
-        const JadRun warm = runJad({"-d" + (root_->path() / "learn").string(), classFiles_->front().string()},
-                                   {{"XDG_RUNTIME_DIR", learn.path().string()},
-                                    {"BRINDLE_JAD_SERVICE_REQUIRED", "1"}});
+        const JadRun warm = runJad(
+            {"-d" + (root_->path() / "learn").string(), classFiles_->front().string()},
+            {{"XDG_RUNTIME_DIR", learn.path().string()}, {"BRINDLE_JAD_SERVICE_REQUIRED", "1"}});
         if (warm.exitCode != 0 || learn.sockets().size() != 1)
             *setupError_ += "no service started: " + warm.err;
         else
@@ -234,8 +234,8 @@ protected:
     // Runs jad on `file` into `out` and expects the cold run's exact bytes.
     void expectColdBytes(const fs::path& file, const fs::path& out, const Env& extra = {},
                          const std::string& stderrText = "") const {
-        const JadRun r = runJad({"-sjava", "-8", "-ff", "-d" + out.string(), file.string()},
-                                env(extra));
+        const JadRun r =
+            runJad({"-sjava", "-8", "-ff", "-d" + out.string(), file.string()}, env(extra));
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, stderrText);
         const std::optional<std::string> expected = coldSource(file);
@@ -280,9 +280,9 @@ TEST_F(JadService, WritesTheColdRunsBytesAndTheSourcesCompileAgain) {
     EXPECT_EQ(services_.services().size(), 1u);
 
     // The top-level sources (nested classes are inside them) compile again.
-    const auto r = runProgram(*javac_, {"-J-XX:-UsePerfData", "-encoding", "UTF-8", "-d",
-                                        scratch("again").string(), (out / "Outer.java").string(),
-                                        (out / "Shape.java").string()});
+    const auto r = runProgram(
+        *javac_, {"-J-XX:-UsePerfData", "-encoding", "UTF-8", "-d", scratch("again").string(),
+                  (out / "Outer.java").string(), (out / "Shape.java").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(scratch("again") / "demo" / "service" / "Outer$Inner.class"));
 }
@@ -331,9 +331,9 @@ TEST_F(JadService, APackageInfoGivesASourceTheCompilerTakesAgain) {
 
     // Compiled again, it carries the same annotations: it decompiles to the same source.
     const fs::path again = scratch("again");
-    const auto r = runProgram(*javac_, {"-J-XX:-UsePerfData", "-encoding", "UTF-8", "-cp",
-                                        classes_->string(), "-d", again.string(),
-                                        (out / "package-info.java").string()});
+    const auto r =
+        runProgram(*javac_, {"-J-XX:-UsePerfData", "-encoding", "UTF-8", "-cp", classes_->string(),
+                             "-d", again.string(), (out / "package-info.java").string()});
     ASSERT_EQ(r.status, 0) << r.err << source;
     const JadRun twice = runJad({"-d" + scratch("twice").string(),
                                  (again / "demo/service/marked/package-info.class").string()},
@@ -343,8 +343,9 @@ TEST_F(JadService, APackageInfoGivesASourceTheCompilerTakesAgain) {
 }
 
 TEST_F(JadService, EveryPackageInfoOfDebiansLibrariesCompiles) {
-    std::vector<std::string> javacArgs{"-J-XX:-UsePerfData", "-encoding", "UTF-8", "-proc:none",
-                                       "-d", scratch("compiled").string(), "-cp", ""};
+    std::vector<std::string> javacArgs{
+        "-J-XX:-UsePerfData",         "-encoding", "UTF-8", "-proc:none", "-d",
+        scratch("compiled").string(), "-cp",       ""};
     std::string& classPath = javacArgs.back();
     for (const char* jar : {"guava", "commons-lang3", "commons-collections4", "jackson-databind",
                             "jsr305", "error_prone_annotations"}) {
@@ -384,7 +385,8 @@ TEST_F(JadService, AQueuedRunIsNotASlowRun) {
     Env slow = one;
     slow.insert({{"BRINDLE_JAD_TIMEOUT", "6"}, {"BRINDLE_JAD_SERVICE_DELAY_MS", "4000"}});
     const fs::path out = scratch("out");
-    const std::vector<fs::path> files = {classFile("Outer"), classFile("Shape"), classFile("Outer$Inner")};
+    const std::vector<fs::path> files = {classFile("Outer"), classFile("Shape"),
+                                         classFile("Outer$Inner")};
     std::vector<pid_t> runs;
     for (const fs::path& file : files) {
         runs.push_back(startJad({"-d" + out.string(), file.string()}, env(slow),
@@ -571,8 +573,8 @@ TEST_F(JadService, AWrongAnswerGivesAColdRunOrWithTheServiceRequiredItsReason) {
         const fs::path out = scratch(c.what);
         const JadRun required = runJad({"-d" + out.string(), file.string()}, env(kRequired));
         EXPECT_EQ(required.exitCode, 1);
-        EXPECT_EQ(required.err,
-                  "jad: " + file.string() + ": the decompiler service did not answer: " + c.reason + "\n");
+        EXPECT_EQ(required.err, "jad: " + file.string() +
+                                    ": the decompiler service did not answer: " + c.reason + "\n");
         EXPECT_FALSE(fs::exists(out / "Shape.java"));
         if (c.alsoCold) expectColdBytes(file, out);
     }
@@ -580,8 +582,8 @@ TEST_F(JadService, AWrongAnswerGivesAColdRunOrWithTheServiceRequiredItsReason) {
 
 TEST_F(JadService, ANoSourceAnswerFailsTheClassFileWithWhatTheDecompilerSaid) {
     const fs::path file = classFile("Shape");
-    const FakeService fake(serviceSocket(),
-                           {served(kNoSource, "!!! ERROR: Failed to load class X.\nsecond line\n")});
+    const FakeService fake(
+        serviceSocket(), {served(kNoSource, "!!! ERROR: Failed to load class X.\nsecond line\n")});
     const fs::path out = scratch("out");
     fs::create_directories(out);
     writeFile(out / "Shape.java", "older");
@@ -666,8 +668,9 @@ TEST_F(JadService, ASocketFolderThatIsNotPrivateIsRefused) {
     const fs::path file = classFile("Shape");
     const fs::path open = scratch("open");
     fs::create_directories(open);
-    fs::permissions(open, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec,
+    fs::permissions(open,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::replace);
     const fs::path foreign = scratch("foreign");
     fs::create_directories(foreign);
@@ -729,9 +732,9 @@ TEST_F(JadService, ADecompilePastTheTimeLimitFailsAndTheNextRunIsServed) {
     writeFile(out / "Outer.java", "older");
 
     const auto start = std::chrono::steady_clock::now();
-    const JadRun r = runJad({"-d" + out.string(), file.string()},
-                            env({{"BRINDLE_JAD_TIMEOUT", "2"},
-                                 {"BRINDLE_JAD_SERVICE_DELAY_MS", "600000"}}));
+    const JadRun r =
+        runJad({"-d" + out.string(), file.string()},
+               env({{"BRINDLE_JAD_TIMEOUT", "2"}, {"BRINDLE_JAD_SERVICE_DELAY_MS", "600000"}}));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "jad: " + file.string() + ": timed out after 2 s\n");

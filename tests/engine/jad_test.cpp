@@ -391,15 +391,17 @@ TEST_F(JadFailures, AClassUnderAnyNameReachesJavaAsAPrivateCopy) {
     const fs::path seen = dir_.path() / "seen";
     // Notes the path it got, its folder's mode, the folder's files, and whether the file there
     // holds the class file's bytes.
-    writeScript(fakeJava_, "for last; do :; done\n"
-                           "folder=$(dirname \"$last\")\n"
-                           "{ echo \"$last\"; stat -c %a \"$folder\"; ls \"$folder\"\n"
-                           "  cmp -s \"$last\" '" + file.string() + "' && echo same; } > '" +
-                               seen.string() + "'\n"
-                           "echo 'class Min {}'");
+    writeScript(fakeJava_,
+                "for last; do :; done\n"
+                "folder=$(dirname \"$last\")\n"
+                "{ echo \"$last\"; stat -c %a \"$folder\"; ls \"$folder\"\n"
+                "  cmp -s \"$last\" '" +
+                    file.string() + "' && echo same; } > '" + seen.string() +
+                    "'\n"
+                    "echo 'class Min {}'");
 
-    const JadRun r = run(file, {{"BRINDLE_JAD_JAVA", fakeJava_.string()},
-                                {"TMPDIR", temporary.path().string()}});
+    const JadRun r = run(
+        file, {{"BRINDLE_JAD_JAVA", fakeJava_.string()}, {"TMPDIR", temporary.path().string()}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readFile(out_ / "Min.java"), "class Min {}\n");
     std::vector<std::string> lines;
@@ -484,7 +486,8 @@ TEST_F(JadFailures, ABadSettingGivesOneLineAndStatus2) {
     writeScript(fakeJava_, "echo 'class Min {}'");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
-        const JadRun r = run(classFile_, {{"BRINDLE_JAD_JAVA", fakeJava_.string()}, {c.name, c.value}});
+        const JadRun r =
+            run(classFile_, {{"BRINDLE_JAD_JAVA", fakeJava_.string()}, {c.name, c.value}});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.err, "jad: " + std::string(c.name) + " must be a whole number of " + c.unit +
                              ", not \"" + c.value + "\"\n");

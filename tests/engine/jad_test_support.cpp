@@ -203,7 +203,7 @@ pid_t startJad(const std::vector<std::string>& args, const std::map<std::string,
 }
 
 brindle::engine::RunResult runProgram(const std::string& program,
-                                     const std::vector<std::string>& args) {
+                                      const std::vector<std::string>& args) {
     brindle::engine::RunRequest request;
     request.program = program;
     request.args = args;

@@ -95,7 +95,7 @@ std::vector<std::string> jadEnvironment(const std::map<std::string, std::string>
 
 // Runs any program with the test's own environment.
 brindle::engine::RunResult runProgram(const std::string& program,
-                                     const std::vector<std::string>& args);
+                                      const std::vector<std::string>& args);
 
 // Looks `name` up on PATH.
 std::optional<std::string> findOnPath(const std::string& name);

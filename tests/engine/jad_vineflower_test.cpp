@@ -64,7 +64,8 @@ public:
         if (!env.contains("BRINDLE_JAD_NODE")) env["BRINDLE_JAD_NODE"] = "node";
         env.try_emplace("XDG_RUNTIME_DIR", services_.path().string());
         return runJadAt((dir_.path() / "jad").string(),
-                        {"-sjava", "-8", "-ff", "-d" + outFolder.string(), classFile.string()}, env);
+                        {"-sjava", "-8", "-ff", "-d" + outFolder.string(), classFile.string()},
+                        env);
     }
 
     const ServiceFolder& services() const { return services_; }

@@ -35,7 +35,9 @@ TEST(Outcome, TheTableGivesEachOutcomeItsLineAndStatus) {
         {Outcome::failure(OutcomeKind::VineflowerNotFound, "missing /usr/lib/vineflower.mjs"),
          "jad: /in/A.class: Vineflower engine not found (missing /usr/lib/vineflower.mjs)", 1},
         {Outcome::failure(OutcomeKind::JavaTooOld, "Java 11 (C:\\jdk\\bin\\java.exe)", 17),
-         "jad: /in/A.class: Java 17 or later is needed, found only Java 11 (C:\\jdk\\bin\\java.exe)", 1},
+         "jad: /in/A.class: Java 17 or later is needed, found only Java 11 "
+         "(C:\\jdk\\bin\\java.exe)",
+         1},
         {Outcome::unusable("the service answered garbage"),
          "jad: /in/A.class: the decompiler service did not answer: the service answered garbage",
          1},

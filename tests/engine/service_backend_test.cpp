@@ -94,7 +94,8 @@ TEST(ServiceBackend, TheTimeLimitRunsFromStartedAndAQueueEndsNothing) {
     // Queued past the whole time limit, then decompiled well within it.
     FakeTransport queued;
     queued.listening = true;
-    queued.services = {{served(kSource, "class A {}"), Read::Closed, false, std::chrono::milliseconds(1500)}};
+    queued.services = {
+        {served(kSource, "class A {}"), Read::Closed, false, std::chrono::milliseconds(1500)}};
     ServiceBackend backend(queued, 0);
     DecompileJob j = job();
     j.timeLimit = std::chrono::seconds(1);
@@ -163,8 +164,8 @@ TEST(ServiceBackend, EveryAnswerReachesTheCheckNamedForIt) {
 }
 
 TEST(ServiceBackend, ASourceWithAMarkedMethodIsASourceMarkedPartial) {
-    for (const auto& [kind, partial] : {std::pair{AnswerKind::Source, false},
-                                        std::pair{AnswerKind::Partial, true}}) {
+    for (const auto& [kind, partial] :
+         {std::pair{AnswerKind::Source, false}, std::pair{AnswerKind::Partial, true}}) {
         FakeTransport transport;
         transport.listening = true;
         transport.services = {{served(static_cast<std::uint8_t>(kind), "class A {}")}};

@@ -61,11 +61,12 @@ TEST(Settings, DefaultsAndGoodValues) {
 
     // Empty is unset; only "1" switches on.
     Settings empty;
-    ASSERT_TRUE(
-        read({{"BRINDLE_JAD_TIMEOUT", ""}, {"BRINDLE_JAD_JAVA", ""}, {"BRINDLE_JAD_NODE", ""},
-              {"BRINDLE_JAD_COLD", "yes"}},
-             empty)
-            .succeeded());
+    ASSERT_TRUE(read({{"BRINDLE_JAD_TIMEOUT", ""},
+                      {"BRINDLE_JAD_JAVA", ""},
+                      {"BRINDLE_JAD_NODE", ""},
+                      {"BRINDLE_JAD_COLD", "yes"}},
+                     empty)
+                    .succeeded());
     EXPECT_EQ(empty.timeLimit, std::chrono::seconds(120));
     EXPECT_EQ(empty.java, "java");
     EXPECT_EQ(empty.node, "node");
@@ -96,9 +97,11 @@ TEST(Settings, ABadNumberNamesTheVariableAndItsRange) {
         {"BRINDLE_JAD_SERVICE_DELAY_MS", "x",
          "BRINDLE_JAD_SERVICE_DELAY_MS must be a whole number of milliseconds from 0 to 604800000, "
          "not \"x\""},
-        {"BRINDLE_JAD_WORKERS", "0", "BRINDLE_JAD_WORKERS must be a whole number from 1 to 64, not \"0\""},
+        {"BRINDLE_JAD_WORKERS", "0",
+         "BRINDLE_JAD_WORKERS must be a whole number from 1 to 64, not \"0\""},
         {"BRINDLE_JAD_WORKERS", "65", nullptr},
-        {"BRINDLE_JAD_AHEAD", "4097", "BRINDLE_JAD_AHEAD must be a whole number from 0 to 4096, not \"4097\""},
+        {"BRINDLE_JAD_AHEAD", "4097",
+         "BRINDLE_JAD_AHEAD must be a whole number from 0 to 4096, not \"4097\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);

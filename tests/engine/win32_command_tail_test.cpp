@@ -1,9 +1,8 @@
 // Jad.exe's reading of its command line and the Windows rules beside it, under Wine.
 
 #include <windows.h>
-#include <shellapi.h>
-
 #include <gtest/gtest.h>
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -21,7 +20,7 @@ using namespace brindle::engine::win32;
 using brindle::common::win32::isWindowsFileName;
 
 const std::string kChinese = "\xe7\xa8\x8b\xe5\xba\x8f";  // 程序
-const std::string kTrail = "\xe6\x93\xbb";                // 擻: in code page 936 its trail byte is '\'
+const std::string kTrail = "\xe6\x93\xbb";  // 擻: in code page 936 its trail byte is '\'
 
 TEST(CommandTail, ReadsWhatBrindleSends) {
     struct Case {
@@ -73,8 +72,12 @@ TEST(CommandTail, RefusesTwoQuotedClassFilesAndNone) {
 
 TEST(CommandTail, TrimsOnlyTheSeparatorsQuotingAdded) {
     const std::pair<std::string, std::string> cases[] = {
-        {"C:\\\\", "C:\\"}, {"C:\\", "C:\\"},         {"C:\\out\\", "C:\\out"},
-        {"C:\\out", "C:\\out"}, {"\\\\srv\\share\\", "\\\\srv\\share"}, {"C:/", "C:\\"},
+        {"C:\\\\", "C:\\"},
+        {"C:\\", "C:\\"},
+        {"C:\\out\\", "C:\\out"},
+        {"C:\\out", "C:\\out"},
+        {"\\\\srv\\share\\", "\\\\srv\\share"},
+        {"C:/", "C:\\"},
         {"out\\\\", "out"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(trimFolder(in), out) << in;
@@ -83,8 +86,8 @@ TEST(CommandTail, TrimsOnlyTheSeparatorsQuotingAdded) {
 // What java.exe's C runtime makes of a quoted argument is what was quoted.
 TEST(QuoteArgument, SurvivesTheRuntimesSplitting) {
     const std::wstring cases[] = {
-        L"plain", L"", L"two words", L"C:\\ends in\\", L"C:\\x\\\\", L"a\"quote",
-        L"\\\"", L"tab\there", L"C:\\程序\\擻\\Foo.class", L"-Dfile.encoding=UTF-8",
+        L"plain",    L"",     L"two words", L"C:\\ends in\\",           L"C:\\x\\\\",
+        L"a\"quote", L"\\\"", L"tab\there", L"C:\\程序\\擻\\Foo.class", L"-Dfile.encoding=UTF-8",
     };
     for (const std::wstring& arg : cases) {
         const std::wstring line = L"java.exe " + quoteArgument(arg) + L" next";
@@ -110,7 +113,8 @@ TEST(JavaFinder, ReadsTheFeatureReleaseFromTheReleaseFile) {
 }
 
 TEST(WindowsNames, RefusesNamesWindowsProgramsCannotOpen) {
-    for (const char* good : {"Foo.java", "Outer$Inner.java", "程序.java", "a.b", "CONSOLE.java", "COM0"})
+    for (const char* good :
+         {"Foo.java", "Outer$Inner.java", "程序.java", "a.b", "CONSOLE.java", "COM0"})
         EXPECT_TRUE(isWindowsFileName(good)) << good;
     for (const char* bad : {"a:b.java", "a\\b", "a*", "q?", "a<b", "a>b", "a|b", "a\"b", "trail.",
                             "trail ", "CON", "con.java", "Nul", "COM1.java", "lpt9", "AUX.x", ""})

@@ -4,7 +4,6 @@
 
 #include <winsock2.h>
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,7 +34,8 @@ std::string fromLinuxPath(std::string path) {
 }
 
 std::wstring ansiToWide(const std::string& ansi) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), length);
     return wide;
@@ -50,22 +50,27 @@ std::string wideToUtf8(const std::wstring& wide) {
     return text;
 }
 
-std::string utf8(const std::string& ansi) { return wideToUtf8(ansiToWide(ansi)); }
+std::string utf8(const std::string& ansi) {
+    return wideToUtf8(ansiToWide(ansi));
+}
 
-std::wstring longForm(const std::string& ansi) { return L"\\\\?\\" + ansiToWide(ansi); }
+std::wstring longForm(const std::string& ansi) {
+    return L"\\\\?\\" + ansiToWide(ansi);
+}
 
 bool exists(const std::string& ansiPath) {
     return GetFileAttributesW(longForm(ansiPath).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string readWhole(const std::string& ansiPath) {
-    const HANDLE file = CreateFileW(longForm(ansiPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+    const HANDLE file = CreateFileW(longForm(ansiPath).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     std::string text;
     char buffer[65536];
     DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
     CloseHandle(file);
     return text;
 }
@@ -79,7 +84,9 @@ void writeWhole(const std::string& ansiPath, const std::string& bytes) {
     CloseHandle(file);
 }
 
-void makeFolder(const std::string& ansiPath) { CreateDirectoryW(longForm(ansiPath).c_str(), nullptr); }
+void makeFolder(const std::string& ansiPath) {
+    CreateDirectoryW(longForm(ansiPath).c_str(), nullptr);
+}
 
 std::set<std::string> listFolder(const std::string& ansiPath) {
     std::set<std::string> names;
@@ -207,7 +214,8 @@ JadRun runAnsi(const std::string& commandLine, const Env& env, DWORD limitMs = 6
     ULONGLONG endedAt = 0;
     for (;;) {
         DWORD available = 0;
-        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;  // all writers gone
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr))
+            break;  // all writers gone
         if (available > 0) {
             char buffer[4096];
             DWORD got = 0;
@@ -216,7 +224,8 @@ JadRun runAnsi(const std::string& commandLine, const Env& env, DWORD limitMs = 6
             continue;
         }
         const ULONGLONG now = GetTickCount64();
-        if (endedAt == 0 && WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) endedAt = now;
+        if (endedAt == 0 && WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0)
+            endedAt = now;
         if ((endedAt != 0 && now > endedAt + 5000) || now > deadline) {
             run.stderrHeldOpen = endedAt != 0;
             break;
@@ -237,8 +246,8 @@ protected:
         ASSERT_EQ(GetACP(), 936u) << "run under a Chinese locale (LC_ALL=zh_CN.UTF-8)";
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
-        root_ = std::string(temp) + "jad " + kChinese + " " + std::to_string(GetCurrentProcessId()) +
-                "-" + std::to_string(counter_++);
+        root_ = std::string(temp) + "jad " + kChinese + " " +
+                std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter_++);
         makeFolder(root_);
         makeFolder(jdk());
         makeFolder(jdk() + "\\bin");
@@ -256,7 +265,8 @@ protected:
                 if (!name.ends_with(".port")) continue;
                 const std::string text = readWhole(dir + "\\" + name);
                 const std::size_t last = text.rfind('\n', text.size() - 2);
-                if (last != std::string::npos) endProcess(static_cast<DWORD>(std::stoul(text.substr(last + 1))));
+                if (last != std::string::npos)
+                    endProcess(static_cast<DWORD>(std::stoul(text.substr(last + 1))));
             }
         }
         if (const std::string child = readWhole(java() + ".child"); !child.empty())
@@ -278,7 +288,8 @@ protected:
         Calls found;
         for (const auto& call : javaCalls()) {
             const auto at = std::find(call.begin(), call.end(), "brindle.jad.JadService");
-            if (at != call.end() && at + 1 != call.end() && at[1].starts_with("tcp:")) found.push_back(call);
+            if (at != call.end() && at + 1 != call.end() && at[1].starts_with("tcp:"))
+                found.push_back(call);
         }
         return found;
     }
@@ -294,7 +305,8 @@ protected:
     }
     // Jad.exe as Brindle.exe starts it: "<engine> -sjava -8 -ff -d"<folder>" <tail>".
     JadRun jad(const std::string& folderText, const std::string& tail, const Env& e) const {
-        return runAnsi("\"" + fromLinuxPath(JAD_EXE) + "\" -sjava -8 -ff -d\"" + folderText + "\" " + tail, e);
+        return runAnsi(
+            "\"" + fromLinuxPath(JAD_EXE) + "\" -sjava -8 -ff -d\"" + folderText + "\" " + tail, e);
     }
 
     std::string root_;
@@ -318,11 +330,13 @@ TEST_F(JadExe, AwkwardPathsReachJavaWholeAndTheSourceLandsByteForByte) {
         writeWhole(older, "older");
         SetFileAttributesW(longForm(older).c_str(), FILE_ATTRIBUTE_READONLY);
 
-        const JadRun run = jad(out, "\"" + classFile + "\"", env(cold ? Env{{"BRINDLE_JAD_COLD", "1"}} : Env{}));
+        const JadRun run =
+            jad(out, "\"" + classFile + "\"", env(cold ? Env{{"BRINDLE_JAD_COLD", "1"}} : Env{}));
         EXPECT_EQ(run.exitCode, 0u) << run.err;
         EXPECT_EQ(run.err, "");
         const std::string kind = cold ? "cold" : "service";
-        EXPECT_EQ(readWhole(older), "// " + kind + " source of " + utf8(classFile) + "\n" + kSourceTail);
+        EXPECT_EQ(readWhole(older),
+                  "// " + kind + " source of " + utf8(classFile) + "\n" + kSourceTail);
         EXPECT_EQ(listFolder(out), std::set<std::string>{"Hello.java"});
         const Calls calls = javaCalls();
         ASSERT_FALSE(calls.empty());
@@ -332,8 +346,8 @@ TEST_F(JadExe, AwkwardPathsReachJavaWholeAndTheSourceLandsByteForByte) {
             EXPECT_EQ(call.back(), utf8(classFile));
             EXPECT_EQ(call.end()[-2], "--cold");
             EXPECT_EQ(call.end()[-3], "brindle.jad.JadService");
-            const auto options = std::find_if(call.begin(), call.end(),
-                                              [](const std::string& a) { return a.starts_with("@"); });
+            const auto options = std::find_if(
+                call.begin(), call.end(), [](const std::string& a) { return a.starts_with("@"); });
             ASSERT_NE(options, call.end()) << "no java options file";
             const auto cp = std::find(call.begin(), call.end(), "-cp");
             ASSERT_NE(cp, call.end());
@@ -353,7 +367,8 @@ TEST_F(JadExe, AClassFileOfAnyNameGoesThroughAPrivateCopy) {
     writeWhole(classFile, minimalClass("demo/Hello"));
     const std::string out = folder("out");
     for (const bool cold : {true, false}) {
-        const JadRun run = jad(out, "\"" + classFile + "\"", env(cold ? Env{{"BRINDLE_JAD_COLD", "1"}} : Env{}));
+        const JadRun run =
+            jad(out, "\"" + classFile + "\"", env(cold ? Env{{"BRINDLE_JAD_COLD", "1"}} : Env{}));
         EXPECT_EQ(run.exitCode, 0u) << run.err;
         const std::string source = readWhole(out + "\\Hello.java");
         EXPECT_NE(source.find("\\copies\\"), std::string::npos) << source;
@@ -386,10 +401,12 @@ TEST_F(JadExe, PathsBeyond260Characters) {
     writeWhole(classFile, minimalClass("demo/Hello"));
     const std::string out = deep + "\\out\\not yet there";
     for (const bool cold : {true, false}) {
-        const JadRun run = jad(out, "\"" + classFile + "\"", env(cold ? Env{{"BRINDLE_JAD_COLD", "1"}} : Env{}));
+        const JadRun run =
+            jad(out, "\"" + classFile + "\"", env(cold ? Env{{"BRINDLE_JAD_COLD", "1"}} : Env{}));
         EXPECT_EQ(run.exitCode, 0u) << run.err;
-        EXPECT_EQ(readWhole(out + "\\Hello.java"),
-                  std::string("// ") + (cold ? "cold" : "service") + " source of " + utf8(classFile) + "\n" + kSourceTail);
+        EXPECT_EQ(readWhole(out + "\\Hello.java"), std::string("// ") +
+                                                       (cold ? "cold" : "service") + " source of " +
+                                                       utf8(classFile) + "\n" + kSourceTail);
     }
     EXPECT_GT(utf8(out + "\\Hello.java").size(), 300u);
 }
@@ -405,7 +422,8 @@ TEST_F(JadExe, FailuresPrintOneLineAndLeaveTheOlderResult) {
         std::string reason;
     };
     const Case cases[] = {
-        {"fail", classFile, "decompiler failed (java exit status 1): Error: the fake decompiler failed"},
+        {"fail", classFile,
+         "decompiler failed (java exit status 1): Error: the fake decompiler failed"},
         {"empty", classFile, "decompiler produced no output"},
         {"", textFile, "not a class file"},
         {"", folder("src") + "\\Missing.class", "cannot open: "},
@@ -413,7 +431,8 @@ TEST_F(JadExe, FailuresPrintOneLineAndLeaveTheOlderResult) {
     };
     for (const Case& c : cases) {
         writeWhole(out + "\\Hello.java", "older");
-        const JadRun run = jad(out, "\"" + c.file + "\"", env({{"BRINDLE_JAD_COLD", "1"}, {"FAKE_JAVA_MODE", c.mode}}));
+        const JadRun run = jad(out, "\"" + c.file + "\"",
+                               env({{"BRINDLE_JAD_COLD", "1"}, {"FAKE_JAVA_MODE", c.mode}}));
         EXPECT_EQ(run.exitCode, 1u) << c.mode << c.file;
         const std::string prefix = "jad: " + c.file + ": ";
         EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
@@ -426,7 +445,8 @@ TEST_F(JadExe, FailuresPrintOneLineAndLeaveTheOlderResult) {
 
 TEST_F(JadExe, ServiceThatCannotStartGivesWayToAColdRun) {
     const std::string out = folder("out");
-    const JadRun run = jad(out, "\"" + folder("src") + "\\Hello.class\"", env({{"FAKE_JAVA_MODE", "no-service"}}));
+    const JadRun run =
+        jad(out, "\"" + folder("src") + "\\Hello.class\"", env({{"FAKE_JAVA_MODE", "no-service"}}));
     EXPECT_EQ(run.exitCode, 0u) << run.err;
     EXPECT_EQ(readWhole(out + "\\Hello.java").rfind("// cold source of ", 0), 0u);
     EXPECT_EQ(serviceStarts(), 1u);
@@ -457,11 +477,14 @@ TEST_F(JadExe, TheServiceIsStartedWithTheShapeTheEnvironmentGives) {
     const std::vector<std::string>& call = calls[0];
     const auto service = std::find(call.begin(), call.end(), "brindle.jad.JadService");
     ASSERT_EQ(call.end() - service, 6);
-    EXPECT_EQ(std::vector<std::string>(service + 3, call.end()), (std::vector<std::string>{"60", "3", "5"}));
-    const auto options = std::find_if(call.begin(), call.end(), [](const std::string& a) { return a.starts_with("@"); });
+    EXPECT_EQ(std::vector<std::string>(service + 3, call.end()),
+              (std::vector<std::string>{"60", "3", "5"}));
+    const auto options = std::find_if(call.begin(), call.end(),
+                                      [](const std::string& a) { return a.starts_with("@"); });
     using namespace brindle::engine;
-    const auto heap = std::find(call.begin(), call.end(),
-                                "-Xmx" + std::to_string((kServiceHeapBase + 3 * kServiceHeapPerDecompiler) / kMiB) + "m");
+    const auto heap = std::find(
+        call.begin(), call.end(),
+        "-Xmx" + std::to_string((kServiceHeapBase + 3 * kServiceHeapPerDecompiler) / kMiB) + "m");
     const auto cp = std::find(call.begin(), call.end(), "-cp");
     ASSERT_NE(options, call.end());
     ASSERT_NE(heap, call.end());
@@ -497,15 +520,18 @@ TEST_F(JadExe, AProgramHoldingTheServicesPortIsNotTakenForIt) {
     ASSERT_EQ(listen(other, 4), 0);
     int size = sizeof address;
     getsockname(other, reinterpret_cast<sockaddr*>(&address), &size);
-    writeWhole(portFile, std::to_string(ntohs(address.sin_port)) + published.substr(published.find('\n')));
+    writeWhole(portFile,
+               std::to_string(ntohs(address.sin_port)) + published.substr(published.find('\n')));
     std::thread answering([other] {
         const SOCKET client = accept(other, nullptr, nullptr);
         if (client == INVALID_SOCKET) return;
         char secret[64];
         recv(client, secret, sizeof secret, MSG_WAITALL);
         const std::string body = "// not the service\n";
-        std::string answer = std::string(64, 'x') + "BRJ3" + '\3' + std::string(4, '\0') + "BRJ3" + '\0';
-        for (int shift = 24; shift >= 0; shift -= 8) answer += static_cast<char>((body.size() >> shift) & 0xFF);
+        std::string answer =
+            std::string(64, 'x') + "BRJ3" + '\3' + std::string(4, '\0') + "BRJ3" + '\0';
+        for (int shift = 24; shift >= 0; shift -= 8)
+            answer += static_cast<char>((body.size() >> shift) & 0xFF);
         answer += body;
         send(client, answer.data(), static_cast<int>(answer.size()), 0);
         Sleep(500);
@@ -540,20 +566,24 @@ TEST_F(JadExe, TimeLimitEndsJavaAndWhatItStarted) {
 }
 
 TEST_F(JadExe, FindsJavaInTheRegistryAndSaysWhenThereIsNone) {
-    const Env noJava = env({{"JAVA_HOME", std::nullopt}, {"PATH", "C:\\windows\\system32;C:\\windows"},
+    const Env noJava = env({{"JAVA_HOME", std::nullopt},
+                            {"PATH", "C:\\windows\\system32;C:\\windows"},
                             {"BRINDLE_JAD_COLD", "1"}});
     const std::string out = folder("out");
     const std::string classFile = folder("src") + "\\Hello.class";
     JadRun run = jad(out, "\"" + classFile + "\"", noJava);
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.err.rfind("jad: " + classFile + ": java not found (install Java 17 or later", 0), 0u)
+    EXPECT_EQ(run.err.rfind("jad: " + classFile + ": java not found (install Java 17 or later", 0),
+              0u)
         << run.err;
 
     const std::wstring adoptium = L"Software\\Eclipse Adoptium\\JDK\\17.0.9.9\\hotspot\\MSI";
     const std::wstring javaSoft = L"Software\\JavaSoft\\JDK\\11.0.2";
     auto record = [](const std::wstring& key, const wchar_t* value, const std::wstring& home) {
         HKEY k = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                  &k, nullptr),
+                  ERROR_SUCCESS);
         RegSetValueExW(k, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(home.c_str()),
                        static_cast<DWORD>((home.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(k);
@@ -607,14 +637,15 @@ TEST_F(JadExe, UnpacksIntoAFreshLocalAppDataAndReusesWhatIsIntact) {
     const auto cp = std::find(call.begin(), call.end(), "-cp");
     ASSERT_NE(cp, call.end());
     EXPECT_NE(cp[1].find(utf8(payload) + "\\procyon-core.jar"), std::string::npos) << cp[1];
-    EXPECT_NE(std::find(call.begin(), call.end(), "@" + utf8(payload) + "\\java-options.txt"), call.end());
+    EXPECT_NE(std::find(call.begin(), call.end(), "@" + utf8(payload) + "\\java-options.txt"),
+              call.end());
 
     // Damage one file; leave another as it is.
     const std::string damaged = payload + "\\procyon-core.jar";
     writeWhole(damaged, readWhole(damaged) + "x");
     FILETIME before{};
-    const HANDLE kept = CreateFileW(longForm(payload + "\\jcommander.jar").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE kept = CreateFileW(longForm(payload + "\\jcommander.jar").c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     GetFileTime(kept, nullptr, nullptr, &before);
     CloseHandle(kept);
     Sleep(1100);
@@ -622,22 +653,25 @@ TEST_F(JadExe, UnpacksIntoAFreshLocalAppDataAndReusesWhatIsIntact) {
     EXPECT_TRUE(readWhole(damaged) == readWhole(fromLinuxPath(shipped.at("procyon-core.jar"))))
         << "the damaged file was not replaced";
     FILETIME after{};
-    const HANDLE again = CreateFileW(longForm(payload + "\\jcommander.jar").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE again = CreateFileW(longForm(payload + "\\jcommander.jar").c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     GetFileTime(again, nullptr, nullptr, &after);
     CloseHandle(again);
     EXPECT_EQ(CompareFileTime(&before, &after), 0) << "an intact file was written again";
-    for (const std::string& name : listFolder(payload)) EXPECT_FALSE(name.starts_with(".brindle-")) << name;
+    for (const std::string& name : listFolder(payload))
+        EXPECT_FALSE(name.starts_with(".brindle-")) << name;
 }
 
-
-// ---- Vineflower on Node: node.exe is node_bridge, which hands each call to the real Linux node ----
+// ---- Vineflower on Node: node.exe is node_bridge, which hands each call to the real Linux node
+// ----
 
 namespace vineflower {
 
 const std::string kFixture = fromLinuxPath(VINEFLOWER_FIXTURE);
 
-std::string linuxSource() { return readWhole(kFixture + "\\Nest.linux.java"); }
+std::string linuxSource() {
+    return readWhole(kFixture + "\\Nest.linux.java");
+}
 
 }  // namespace vineflower
 
@@ -647,14 +681,16 @@ protected:
         JadExe::SetUp();
         makeFolder(folder("node"));
         ASSERT_TRUE(CopyFileA(fromLinuxPath(NODE_BRIDGE).c_str(), node().c_str(), FALSE));
-        // The fixture's class files, in a folder of a name java could not spell without its short form.
+        // The fixture's class files, in a folder of a name java could not spell without its short
+        // form.
         const std::string from = vineflower::kFixture + "\\demo\\vf";
         for (const std::string& name : listFolder(from))
             writeWhole(classes() + "\\" + name, readWhole(from + "\\" + name));
         ASSERT_GE(listFolder(classes()).size(), 3u) << "Nest, Nest$Inner, Nest$1";
         // Jad.exe in a folder of its own, for an Engine.ini beside it.
         makeFolder(folder("engine"));
-        ASSERT_TRUE(CopyFileA(fromLinuxPath(JAD_EXE).c_str(), (folder("engine") + "\\Jad.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(fromLinuxPath(JAD_EXE).c_str(),
+                              (folder("engine") + "\\Jad.exe").c_str(), FALSE));
     }
 
     std::string node() const { return root_ + "\\node\\node.exe"; }
@@ -667,7 +703,9 @@ protected:
         return env(more);
     }
     JadRun jadBesideIni(const std::string& out, const std::string& classFile, const Env& e) const {
-        return runAnsi("\"" + folder("engine") + "\\Jad.exe\" -sjava -8 -ff -d\"" + out + "\" \"" + classFile + "\"", e);
+        return runAnsi("\"" + folder("engine") + "\\Jad.exe\" -sjava -8 -ff -d\"" + out + "\" \"" +
+                           classFile + "\"",
+                       e);
     }
     std::set<std::string> vineflowerPortFiles() const {
         std::set<std::string> found;
@@ -681,7 +719,8 @@ protected:
 TEST_F(JadExeWithNode, WritesTheLinuxColdRunsBytesThroughTheServiceAndCold) {
     const std::string expected = vineflower::linuxSource();
     ASSERT_NE(expected.find("class Inner"), std::string::npos) << expected;
-    ASSERT_NE(expected.find("new Runnable()"), std::string::npos) << "nested classes folded in on Linux";
+    ASSERT_NE(expected.find("new Runnable()"), std::string::npos)
+        << "nested classes folded in on Linux";
     const std::string classFile = classes() + "\\Nest.class";
     struct Case {
         const char* name;
@@ -709,16 +748,18 @@ TEST_F(JadExeWithNode, WritesTheLinuxColdRunsBytesThroughTheServiceAndCold) {
 TEST_F(JadExeWithNode, WithoutNodeProcyonAsBeforeAndEngineIniNamesOne) {
     const std::string classFile = classes() + "\\Nest.class";
     const std::string ini = folder("engine") + "\\Engine.ini";
-    const Env noNode = env({{"PATH", "C:\\windows\\system32;C:\\windows"}, {"BRINDLE_JAD_NODE", std::nullopt},
+    const Env noNode = env({{"PATH", "C:\\windows\\system32;C:\\windows"},
+                            {"BRINDLE_JAD_NODE", std::nullopt},
                             {"BRINDLE_JAD_COLD", "1"}});
     const Env withNode = env({{"BRINDLE_JAD_NODE", node()}, {"BRINDLE_JAD_COLD", "1"}});
-    const Env missingNode = env({{"BRINDLE_JAD_NODE", root_ + "\\nowhere\\node.exe"}, {"BRINDLE_JAD_COLD", "1"}});
+    const Env missingNode =
+        env({{"BRINDLE_JAD_NODE", root_ + "\\nowhere\\node.exe"}, {"BRINDLE_JAD_COLD", "1"}});
     struct Case {
         const char* name;
         const char* engineIni;  // nullptr: none
         Env e;
-        bool procyon;           // else Vineflower's source
-        std::string failure;    // the line when it fails
+        bool procyon;         // else Vineflower's source
+        std::string failure;  // the line when it fails
     };
     const std::vector<Case> cases = {
         {"no node: Procyon", nullptr, noNode, true, ""},
@@ -726,8 +767,9 @@ TEST_F(JadExeWithNode, WithoutNodeProcyonAsBeforeAndEngineIniNamesOne) {
         {"Engine.ini names Procyon", "procyon\r\n", withNode, true, ""},
         {"Engine.ini names Vineflower", "Vineflower\r\n", withNode, false, ""},
         {"Engine.ini names Vineflower, no node", "vineflower\r\n", noNode, false,
-         "jad: " + classFile + ": node not found (BRINDLE_JAD_NODE, PATH and the Node.js installer's "
-                               "registry entry were searched)\r\n"},
+         "jad: " + classFile +
+             ": node not found (BRINDLE_JAD_NODE, PATH and the Node.js installer's "
+             "registry entry were searched)\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,7 +3,6 @@
 // files of chosen releases (tests/fakes/versioned_program.*) and one without a version.
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +16,9 @@ namespace {
 using brindle::engine::win32::findNode;
 using brindle::engine::win32::NodeSearch;
 
-std::wstring wide(const std::string& utf8) { return brindle::common::win32::widen(utf8); }
+std::wstring wide(const std::string& utf8) {
+    return brindle::common::win32::widen(utf8);
+}
 
 // A file the build made, as Wine reaches it.
 std::wstring built(std::string linuxPath) {
@@ -35,10 +36,11 @@ struct Recorded {
 
 void record(const Recorded& entry) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(entry.root, L"SOFTWARE\\Node.js", 0, nullptr, 0, KEY_WRITE | entry.view,
-                              nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(entry.root, L"SOFTWARE\\Node.js", 0, nullptr, 0,
+                              KEY_WRITE | entry.view, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    RegSetValueExW(key, L"InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(entry.installPath.c_str()),
+    RegSetValueExW(key, L"InstallPath", 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(entry.installPath.c_str()),
                    static_cast<DWORD>((entry.installPath.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
 }
@@ -87,43 +89,98 @@ protected:
     std::wstring root_;
 };
 
-std::string narrow(const std::wstring& text) { return brindle::common::win32::narrow(text); }
+std::string narrow(const std::wstring& text) {
+    return brindle::common::win32::narrow(text);
+}
 
 TEST_F(NodeFinder, TakesTheFirstPlaceInOrderThatHoldsANewEnoughNode) {
     const std::wstring system = L"C:\\windows\\system32;C:\\windows";
     struct Case {
         const char* name;
-        std::wstring named;               // BRINDLE_JAD_NODE
-        std::wstring path;                // PATH before the system's folders
+        std::wstring named;  // BRINDLE_JAD_NODE
+        std::wstring path;   // PATH before the system's folders
         std::vector<Recorded> registry;
-        std::wstring found;               // empty: none
+        std::wstring found;  // empty: none
         int release;
-        std::wstring tooOld;              // when none is found: the newest too old
+        std::wstring tooOld;  // when none is found: the newest too old
         bool namedMissing;
     };
     const std::vector<Case> cases = {
         {"nowhere", L"", L"", {}, L"", 0, L"", false},
         {"on PATH", L"", folder(L"new") + L";", {}, node(L"new"), 22, L"", false},
-        {"the first on PATH only", L"", folder(L"old") + L";" + folder(L"new") + L";", {}, L"", 0,
-         node(L"old"), false},
-        {"PATH before the registry", L"", folder(L"new") + L";",
-         {{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, folder(L"other new")}}, node(L"new"), 22, L"", false},
-        {"the installer's value past an old node on PATH", L"", folder(L"old") + L";",
-         {{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, L"\"" + folder(L"new") + L"\\\""}}, node(L"new"), 22, L"",
+        {"the first on PATH only",
+         L"",
+         folder(L"old") + L";" + folder(L"new") + L";",
+         {},
+         L"",
+         0,
+         node(L"old"),
          false},
-        {"the 32-bit view", L"", L"", {{HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, folder(L"new")}}, node(L"new"),
-         22, L"", false},
-        {"per user before per machine", L"", L"",
+        {"PATH before the registry",
+         L"",
+         folder(L"new") + L";",
+         {{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, folder(L"other new")}},
+         node(L"new"),
+         22,
+         L"",
+         false},
+        {"the installer's value past an old node on PATH",
+         L"",
+         folder(L"old") + L";",
+         {{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, L"\"" + folder(L"new") + L"\\\""}},
+         node(L"new"),
+         22,
+         L"",
+         false},
+        {"the 32-bit view",
+         L"",
+         L"",
+         {{HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, folder(L"new")}},
+         node(L"new"),
+         22,
+         L"",
+         false},
+        {"per user before per machine",
+         L"",
+         L"",
          {{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, folder(L"other new")},
           {HKEY_CURRENT_USER, KEY_WOW64_64KEY, folder(L"new")}},
-         node(L"new"), 22, L"", false},
-        {"a folder without node.exe", L"", L"", {{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, root_}}, L"", 0, L"",
+         node(L"new"),
+         22,
+         L"",
          false},
-        {"an unknown release is tried", L"", folder(L"plain") + L";", {}, node(L"plain"), 0, L"", false},
+        {"a folder without node.exe",
+         L"",
+         L"",
+         {{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, root_}},
+         L"",
+         0,
+         L"",
+         false},
+        {"an unknown release is tried",
+         L"",
+         folder(L"plain") + L";",
+         {},
+         node(L"plain"),
+         0,
+         L"",
+         false},
         {"named outright", node(L"old"), folder(L"new") + L";", {}, L"", 0, node(L"old"), false},
-        {"named, newer", node(L"other new"), folder(L"new") + L";", {}, node(L"other new"), 22, L"",
+        {"named, newer",
+         node(L"other new"),
+         folder(L"new") + L";",
+         {},
+         node(L"other new"),
+         22,
+         L"",
          false},
-        {"named but missing", folder(L"new") + L"\\nothing.exe", folder(L"new") + L";", {}, L"", 0, L"",
+        {"named but missing",
+         folder(L"new") + L"\\nothing.exe",
+         folder(L"new") + L";",
+         {},
+         L"",
+         0,
+         L"",
          true},
     };
     for (const Case& c : cases) {

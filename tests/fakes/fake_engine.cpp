@@ -44,11 +44,17 @@ std::size_t lastSeparator(const std::string& text) {
     return last;
 }
 
-bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
-void sleepBriefly() { Sleep(20); }
+void sleepBriefly() {
+    Sleep(20);
+}
 
-void makeFolder(const std::string& path) { CreateDirectoryA(path.c_str(), nullptr); }
+void makeFolder(const std::string& path) {
+    CreateDirectoryA(path.c_str(), nullptr);
+}
 
 // Straight to the handle: a program without a console has no C library stream to trust.
 void writeError(const std::string& text) {
@@ -65,15 +71,25 @@ std::string ownPath() {
     return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
 }
 
-std::size_t lastSeparator(const std::string& text) { return text.rfind('/'); }
+std::size_t lastSeparator(const std::string& text) {
+    return text.rfind('/');
+}
 
-bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
-void sleepBriefly() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+void sleepBriefly() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
 
-void makeFolder(const std::string& path) { mkdir(path.c_str(), 0777); }
+void makeFolder(const std::string& path) {
+    mkdir(path.c_str(), 0777);
+}
 
-void writeError(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+void writeError(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
 #endif
 
 // Every level of folder, from the top; levels that exist already are left as they are.
@@ -160,7 +176,7 @@ int main(int argc, char** argv) {
     if (head.rfind("quiet", 0) == 0) return 0;
     if (head.rfind("fail:", 0) == 0) {
         writeError(head.substr(5, head.find('\n') == std::string::npos ? std::string::npos
-                                                                        : head.find('\n') - 5) +
+                                                                       : head.find('\n') - 5) +
                    "\n");
         return 1;
     }

@@ -15,9 +15,9 @@
 // "no-service" ends a service at once without listening, as "old" does.
 
 #include <winsock2.h>
-#include <ws2tcpip.h>
 #include <windows.h>
 #include <shellapi.h>
+#include <ws2tcpip.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -78,7 +78,8 @@ std::string source(const std::string& kind, const std::string& path) {
 }
 
 void writeWholeFile(const std::wstring& path, const std::string& bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
@@ -181,9 +182,9 @@ int service(const std::wstring& log, const std::string& portFile, const std::str
         char magic[4];
         std::string requestKey, path, folder;
         std::uint32_t timeout = 0, delay = 0;
-        if (readExactly(client, given, sizeof given) && std::string(given, sizeof given) == secret &&
-            (sendAll(client, proof), true) && readExactly(client, magic, 4) &&
-            readString(client, requestKey) &&
+        if (readExactly(client, given, sizeof given) &&
+            std::string(given, sizeof given) == secret && (sendAll(client, proof), true) &&
+            readExactly(client, magic, 4) && readString(client, requestKey) &&
             readU32(client, timeout) && readU32(client, delay) && readString(client, path) &&
             readString(client, folder)) {
             brindle::fakes::appendCall(ansi(log), {"request", path, folder});

@@ -29,7 +29,8 @@ inline std::vector<std::vector<std::string>> readCalls(const std::string& logPat
     if (log == nullptr) return calls;
     std::string text;
     char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, log)) > 0;) text.append(buffer, got);
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, log)) > 0;)
+        text.append(buffer, got);
     std::fclose(log);
 
     std::size_t at = 0;

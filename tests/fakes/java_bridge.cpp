@@ -94,20 +94,23 @@ std::wstring quote(const std::wstring& arg) {
 }
 
 std::optional<std::string> readWhole(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     std::string text;
     char buffer[65536];
     DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
     CloseHandle(file);
     return text;
 }
 
 void writeWhole(const std::wstring& path, const std::string& bytes) {
     const std::wstring temp = path + L".bridge";
-    const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const HANDLE file =
+        CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
@@ -119,7 +122,8 @@ void writeTo(DWORD which, const std::string& bytes) {
     std::size_t at = 0;
     while (at < bytes.size() &&
            WriteFile(GetStdHandle(which), bytes.data() + at,
-                     static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20)), &written, nullptr) &&
+                     static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20)),
+                     &written, nullptr) &&
            written > 0)
         at += written;
 }
@@ -171,12 +175,13 @@ void sendAll(SOCKET s, const std::string& bytes) {
 }
 
 // The secret (64 bytes), then the request: magic, key, timeout, delay, class file, working
-// folder (see engine/service: Transport.java and JadService.java; engine/vineflower: protocol.mjs). Back come the proof, the
-// "started" frame and the answer, passed on as they arrive.
+// folder (see engine/service: Transport.java and JadService.java; engine/vineflower: protocol.mjs).
+// Back come the proof, the "started" frame and the answer, passed on as they arrive.
 void relayRequest(SOCKET client, unsigned linuxPort) {
     std::string secret, magic, key, numbers, path, folder;
-    if (!readExactly(client, secret, 64) || !readExactly(client, magic, 4) || !readField(client, key) ||
-        !readExactly(client, numbers, 8) || !readField(client, path) || !readField(client, folder))
+    if (!readExactly(client, secret, 64) || !readExactly(client, magic, 4) ||
+        !readField(client, key) || !readExactly(client, numbers, 8) || !readField(client, path) ||
+        !readField(client, folder))
         return;
     std::string request = secret + magic;
     putString(request, key);
@@ -204,7 +209,8 @@ void relayOne(SOCKET client, unsigned linuxPort) {
     closesocket(client);
 }
 
-int relay(const std::wstring& portFile, const std::wstring& linuxPortFile, const std::wstring& status) {
+int relay(const std::wstring& portFile, const std::wstring& linuxPortFile,
+          const std::wstring& status) {
     std::optional<std::string> published;
     for (int i = 0; i < 3000 && !(published = readWhole(linuxPortFile)); ++i) {
         if (readWhole(status)) return 1;  // the service ended while starting
@@ -223,7 +229,8 @@ int relay(const std::wstring& portFile, const std::wstring& linuxPortFile, const
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(server, 16) != 0)
+    if (bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(server, 16) != 0)
         return 1;
     int size = sizeof address;
     getsockname(server, reinterpret_cast<sockaddr*>(&address), &size);
@@ -254,7 +261,8 @@ int main() {
 
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring work = std::wstring(temp) + L"java-bridge-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring work =
+        std::wstring(temp) + L"java-bridge-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(work.c_str(), nullptr);
     const std::wstring out = work + L"\\out", err = work + L"\\err", status = work + L"\\status";
     DeleteFileW(status.c_str());
@@ -280,7 +288,8 @@ int main() {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
         return 127;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using testing::TempFolder;
 
-std::string readFile(const fs::path& path) { return testing::readFile(path.string()); }
+std::string readFile(const fs::path& path) {
+    return testing::readFile(path.string());
+}
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     ASSERT_TRUE(testing::writeFile(path.string(), bytes)) << path;
@@ -141,14 +143,15 @@ TEST(SingleFile, AClassFileNamedLikeAnOptionIsAFile) {
     EXPECT_EQ(fakes::readCalls(program.engineLog().string()),
               (std::vector<Args>{{"-sjava", "-8", "-ff", "-d" + out.string(), "--", "-d.class"}}));
     EXPECT_NE(readFile(out / "-d.java").find("from -d.class"), std::string::npos);
-    EXPECT_EQ(waitForCalls(program.viewerLog(), 1), (std::vector<Args>{{(out / "-d.java").string()}}));
+    EXPECT_EQ(waitForCalls(program.viewerLog(), 1),
+              (std::vector<Args>{{(out / "-d.java").string()}}));
 }
 
 // Without settings files, and with a CodeOut.ini whose line names no folder the window would
 // take (an empty line, which would give the root, or a line cut at the limit).
 TEST(SingleFile, WithoutUsableSettingsUsesTheDefaults) {
-    for (const std::string& codeOut : {std::string(), std::string("\r\n"),
-                                       "/" + std::string(279, 'o') + "\r\n"}) {
+    for (const std::string& codeOut :
+         {std::string(), std::string("\r\n"), "/" + std::string(279, 'o') + "\r\n"}) {
         SCOPED_TRACE(codeOut.size());
         const ProgramFolder program("prog");
         program.installFakeEngine();
@@ -176,7 +179,8 @@ TEST(SingleFile, AFailedEngineRunSaysWhyInsteadOfStartingTheViewer) {
     };
     const Texts& texts = utf8Texts();
     const Case cases[] = {
-        {"engine fails", true, "fail: Foo.class: not a class file\n", "Foo.class: not a class file"},
+        {"engine fails", true, "fail: Foo.class: not a class file\n",
+         "Foo.class: not a class file"},
         {"engine silent", true, "quiet", texts.noSourceWritten},
         {"no engine", false, "x", ""},
     };

@@ -19,8 +19,9 @@ TEST(PosixSpawn, EveryArgumentArrivesWhole) {
     const testing::TempFolder temp;
     const fs::path viewer = temp.path() / "viewer";
     fs::copy_file(FAKE_VIEWER, viewer);
-    const Args awkward = {"a b", "\"q\" 'q'", "$HOME `id` $(id)", "; rm -rf / &", "back\\slash",
-                          "new\nline", "源码 文件", "", "-d", "*"};
+    const Args awkward = {"a b",         "\"q\" 'q'", "$HOME `id` $(id)", "; rm -rf / &",
+                          "back\\slash", "new\nline", "源码 文件",        "",
+                          "-d",          "*"};
     Args argv{viewer.string()};
     argv.insert(argv.end(), awkward.begin(), awkward.end());
 
@@ -30,8 +31,11 @@ TEST(PosixSpawn, EveryArgumentArrivesWhole) {
 
 TEST(PosixSpawn, MissingProgramIsReportedAsNotStarted) {
     Platform& platform = hostPlatform();
-    EXPECT_FALSE(platform.runAndWait(ProcessCommand{"", {"/nonexistent/jad", "x"}}, ShowState::Hidden).started);
-    EXPECT_FALSE(platform.start(ProcessCommand{"", {"no-such-viewer-anywhere"}}, ShowState::Maximized));
+    EXPECT_FALSE(
+        platform.runAndWait(ProcessCommand{"", {"/nonexistent/jad", "x"}}, ShowState::Hidden)
+            .started);
+    EXPECT_FALSE(
+        platform.start(ProcessCommand{"", {"no-such-viewer-anywhere"}}, ShowState::Maximized));
     EXPECT_FALSE(platform.start(ProcessCommand{"", {}}, ShowState::Maximized));
 }
 

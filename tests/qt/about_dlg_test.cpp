@@ -1,16 +1,16 @@
 // The About box: its texts, the link drawn blue and underlined, a click on the link.
 
+#include "ui/qt/about_dlg.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-
 #include <vector>
 
 #include "texts/texts.h"
-#include "ui/qt/about_dlg.h"
 #include "ui/qt/prompts.h"
 
 namespace {
@@ -18,7 +18,9 @@ namespace {
 using brindle::CAbout;
 using brindle::ui::LinkOpener;
 
-QString utf8(const char* text) { return QString::fromUtf8(text); }
+QString utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // Pixels of the label's own rendering that are plainly blue.
 int bluePixels(QLabel* label) {

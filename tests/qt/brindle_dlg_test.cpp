@@ -2,10 +2,12 @@
 // settings files written are the test's own), the real POSIX platform for starting programs,
 // recording fakes as engine, viewer and xdg-open, and the chooser and message-box seam.
 
+#include "ui/qt/brindle_dlg.h"
+
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -14,7 +16,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -32,12 +33,13 @@
 #include "support/temp_folder.h"
 #include "support/zip_writer.h"
 #include "ui/qt/about_dlg.h"
-#include "ui/qt/brindle_dlg.h"
 #include "ui/qt/dialog_units.h"
 #include "ui/qt/prompts.h"
 
 // Readable failures for Qt texts.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -47,14 +49,19 @@ using brindle::ui::FileDialog;
 using brindle::ui::MessageBox;
 using Calls = std::vector<std::vector<std::string>>;
 
-QString utf8(const char* text) { return QString::fromUtf8(text); }
-QString utf8(const std::string& text) { return QString::fromStdString(text); }
+QString utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+QString utf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // The host platform, except that the program lives in a folder of the test's choosing and
 // the process's current folder is left alone.
 class ProgramFolderPlatform final : public brindle::Platform {
 public:
-    explicit ProgramFolderPlatform(std::string programPath) : programPath_(std::move(programPath)) {}
+    explicit ProgramFolderPlatform(std::string programPath)
+        : programPath_(std::move(programPath)) {}
 
     const brindle::PathStyle& pathStyle() const override { return host().pathStyle(); }
     const brindle::PlatformDefaults& defaults() const override { return host().defaults(); }
@@ -299,9 +306,8 @@ TEST_F(WindowTest, AChosenOutputFolderIsWrittenShownAndUsedByTheNextStart) {
 
 TEST_F(WindowTest, ARootATooLongOrACancelledChoiceChangesNothing) {
     const QString tooLong = utf8(temp.text()) + QString(280, 'o');
-    for (const std::optional<QString>& answer : {std::optional<QString>("/"),
-                                                 std::optional<QString>(tooLong),
-                                                 std::optional<QString>()}) {
+    for (const std::optional<QString>& answer :
+         {std::optional<QString>("/"), std::optional<QString>(tooLong), std::optional<QString>()}) {
         SCOPED_TRACE(answer.value_or("cancelled").toStdString());
         MessageBox::clearRecord();
         MessageBox::answerNext(1);
@@ -457,7 +463,9 @@ TEST_F(WindowTest, ABatchRunsStopsAndReportsThroughTheWindow) {
     auto* sourceButton = control<QPushButton>(*window, 1006);
     auto* outputButton = control<QPushButton>(*window, 1007);
     auto* list = control<QTableWidget>(*window, 1005);
-    const auto waitForEnd = [&] { return QTest::qWaitFor([&] { return !window->batchRunning(); }, 10000); };
+    const auto waitForEnd = [&] {
+        return QTest::qWaitFor([&] { return !window->batchRunning(); }, 10000);
+    };
 
     // Held at the first engine run, then stopped: that run completes, the walk goes no further.
     ASSERT_TRUE(brindle::testing::writeFile(engine + ".gate", ""));
@@ -478,8 +486,8 @@ TEST_F(WindowTest, ABatchRunsStopsAndReportsThroughTheWindow) {
     EXPECT_TRUE(outputButton->isEnabled());
     EXPECT_EQ(list->rowCount(), 1);
     ASSERT_EQ(MessageBox::shown().size(), 1u);
-    EXPECT_EQ(MessageBox::shown()[0].text, utf8(texts.batchDonePrefix) + "1" +
-                                               utf8(texts.batchDoneSuffix));
+    EXPECT_EQ(MessageBox::shown()[0].text,
+              utf8(texts.batchDonePrefix) + "1" + utf8(texts.batchDoneSuffix));
     EXPECT_EQ(MessageBox::shown()[0].caption, utf8(texts.systemNotice));
     EXPECT_EQ(MessageBox::shown()[0].icon, QMessageBox::Information);
 
@@ -499,8 +507,8 @@ TEST_F(WindowTest, ABatchRunsStopsAndReportsThroughTheWindow) {
     EXPECT_EQ(rows[0], std::make_pair(QString("Bar.java"), utf8(temp.text() + "out/子目录")));
     EXPECT_EQ(rows[1], std::make_pair(QString("Foo.java"), utf8(temp.text() + "out")));
     ASSERT_EQ(MessageBox::shown().size(), 2u);
-    EXPECT_EQ(MessageBox::shown()[1].text, utf8(texts.batchDonePrefix) + "2" +
-                                               utf8(texts.batchDoneSuffix));
+    EXPECT_EQ(MessageBox::shown()[1].text,
+              utf8(texts.batchDonePrefix) + "2" + utf8(texts.batchDoneSuffix));
 }
 
 // A double-click opens the row at the selection mark: the row the user last selected, even

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-
 #include <cstdio>
 
 #include "ui/qt/qt_texts.h"

@@ -80,8 +80,9 @@ TEST(LauncherPath, IsBelowTheDataFolder) {
 TEST(MimePackage, GivesClassFilesTheJavaTypeWithTheFileTypeName) {
     const std::string package = mimePackage();
     EXPECT_EQ(package.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
-    EXPECT_NE(package.find("<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">"),
-              std::string::npos);
+    EXPECT_NE(
+        package.find("<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">"),
+        std::string::npos);
     EXPECT_NE(package.find("<mime-type type=\"application/x-java\">"), std::string::npos);
     EXPECT_NE(package.find("<comment>Java程序文件</comment>"), std::string::npos);
     EXPECT_NE(package.find("<glob pattern=\"*.class\"/>"), std::string::npos);
@@ -96,37 +97,47 @@ TEST(MergeMimeApps, SetsTheDefaultAndKeepsEveryOtherLine) {
     };
     const Case cases[] = {
         {"no file yet", "", "[Default Applications]\n" + line + "\n"},
-        {"no such section",
-         "# mine\n[Added Associations]\ntext/plain=gedit.desktop;\n",
-         "# mine\n[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n" + line + "\n"},
+        {"no such section", "# mine\n[Added Associations]\ntext/plain=gedit.desktop;\n",
+         "# mine\n[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n" +
+             line + "\n"},
         {"no newline at the end", "[Added Associations]\ntext/plain=a.desktop;",
          "[Added Associations]\ntext/plain=a.desktop;\n\n[Default Applications]\n" + line + "\n"},
         {"added at the end of the section, before its blank line",
          "[Default Applications]\ntext/plain=a.desktop\n\n[Removed Associations]\nx/y=b.desktop;\n",
-         "[Default Applications]\ntext/plain=a.desktop\n" + line + "\n\n[Removed Associations]\nx/y=b.desktop;\n"},
+         "[Default Applications]\ntext/plain=a.desktop\n" + line +
+             "\n\n[Removed Associations]\nx/y=b.desktop;\n"},
         {"section is the last line, without newline", "[Default Applications]",
          "[Default Applications]\n" + line + "\n"},
         {"replaced in place, spaces around = and all",
-         "[Default Applications]\ntext/plain=a.desktop\n application/x-java = old.desktop\nimage/png=c.desktop\n",
+         "[Default Applications]\ntext/plain=a.desktop\n application/x-java = "
+         "old.desktop\nimage/png=c.desktop\n",
          "[Default Applications]\ntext/plain=a.desktop\n" + line + "\nimage/png=c.desktop\n"},
-        {"CR LF line keeps its ending", "[Default Applications]\r\napplication/x-java=old.desktop\r\nz/z=q\r\n",
+        {"CR LF line keeps its ending",
+         "[Default Applications]\r\napplication/x-java=old.desktop\r\nz/z=q\r\n",
          "[Default Applications]\r\n" + line + "\r\nz/z=q\r\n"},
         {"CR LF list gets a CR LF line",
          "[Default Applications]\r\nz/z=q\r\n\r\n[Added Associations]\r\nz/z=q;\r\n",
-         "[Default Applications]\r\nz/z=q\r\n" + line + "\r\n\r\n[Added Associations]\r\nz/z=q;\r\n"},
+         "[Default Applications]\r\nz/z=q\r\n" + line +
+             "\r\n\r\n[Added Associations]\r\nz/z=q;\r\n"},
         {"CR LF list gets a CR LF section", "[Added Associations]\r\nz/z=q;",
          "[Added Associations]\r\nz/z=q;\r\n\r\n[Default Applications]\r\n" + line + "\r\n"},
         {"a later duplicate, which would win, goes",
-         "[Default Applications]\napplication/x-java=old.desktop\n[Other]\napplication/x-java=kept.desktop\n"
+         "[Default "
+         "Applications]\napplication/x-java=old.desktop\n[Other]\napplication/x-java=kept.desktop\n"
          "[Default Applications]\napplication/x-java=later.desktop\n",
-         "[Default Applications]\n" + line + "\n[Other]\napplication/x-java=kept.desktop\n"
-         "[Default Applications]\n"},
+         "[Default Applications]\n" + line +
+             "\n[Other]\napplication/x-java=kept.desktop\n"
+             "[Default Applications]\n"},
         {"other types and look-alike keys stay",
-         "[Default Applications]\napplication/x-javascript=js.desktop\n#application/x-java=c.desktop\n",
-         "[Default Applications]\napplication/x-javascript=js.desktop\n#application/x-java=c.desktop\n" + line + "\n"},
+         "[Default "
+         "Applications]\napplication/x-javascript=js.desktop\n#application/x-java=c.desktop\n",
+         "[Default "
+         "Applications]\napplication/x-javascript=js.desktop\n#application/x-java=c.desktop\n" +
+             line + "\n"},
         {"the type in another section only",
          "[Added Associations]\napplication/x-java=old.desktop;\n",
-         "[Added Associations]\napplication/x-java=old.desktop;\n\n[Default Applications]\n" + line + "\n"},
+         "[Added Associations]\napplication/x-java=old.desktop;\n\n[Default Applications]\n" +
+             line + "\n"},
     };
     for (const Case& c : cases) {
         const std::string merged = mergeMimeApps(c.before);

@@ -3,7 +3,6 @@
 // Chinese locale).
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,7 +57,9 @@ std::vector<std::string> subkeyNames(HKEY key) {
     char name[256];
     for (DWORD i = 0;; ++i) {
         DWORD length = sizeof name;
-        if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
         names.emplace_back(name, length);
     }
     return names;
@@ -67,8 +68,11 @@ std::vector<std::string> subkeyNames(HKEY key) {
 // What the registrar writes, key by key below HKEY_CLASSES_ROOT: the default value, and each
 // key's presence with its exact name in its parent's list. A missing key has no entry.
 std::map<std::string, Value> readAssociation() {
-    static const char* const kKeys[] = {".Class", "CoolBrindle", "CoolBrindle\\DefaultIcon",
-                                        "CoolBrindle\\Shell", "CoolBrindle\\Shell\\Open",
+    static const char* const kKeys[] = {".Class",
+                                        "CoolBrindle",
+                                        "CoolBrindle\\DefaultIcon",
+                                        "CoolBrindle\\Shell",
+                                        "CoolBrindle\\Shell\\Open",
                                         "CoolBrindle\\Shell\\Open\\Command"};
     std::map<std::string, Value> found;
     for (const std::string path : kKeys) {
@@ -85,12 +89,13 @@ std::map<std::string, Value> readAssociation() {
         if (std::find(names.begin(), names.end(), name) == names.end()) continue;
 
         HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            continue;
         Value value;
         char data[1024];
         DWORD size = sizeof data;
-        if (RegQueryValueExA(key, nullptr, nullptr, &value.type, reinterpret_cast<BYTE*>(data), &size) ==
-            ERROR_SUCCESS) {
+        if (RegQueryValueExA(key, nullptr, nullptr, &value.type, reinterpret_cast<BYTE*>(data),
+                             &size) == ERROR_SUCCESS) {
             value.bytes.assign(data, size);
         }
         RegCloseKey(key);
@@ -107,7 +112,9 @@ void removeAssociation() {
 }
 
 // The string value with its terminating zero, as the registrar must store it.
-Value sz(const std::string& text, DWORD type = REG_SZ) { return {type, text + '\0'}; }
+Value sz(const std::string& text, DWORD type = REG_SZ) {
+    return {type, text + '\0'};
+}
 
 class TypebindExe : public ::testing::Test {
 protected:
@@ -131,10 +138,12 @@ protected:
 
     // A program folder below the test's root holding a copy of Typebind.exe named program;
     // the folder with its trailing backslash.
-    std::string programFolder(const std::string& name, const std::string& program = "Typebind.exe") {
+    std::string programFolder(const std::string& name,
+                              const std::string& program = "Typebind.exe") {
         const std::string folder = root_ + "\\" + name + "\\";
         EXPECT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
-        EXPECT_TRUE(CopyFileA(fromLinuxPath(TYPEBIND_EXE).c_str(), (folder + program).c_str(), FALSE));
+        EXPECT_TRUE(
+            CopyFileA(fromLinuxPath(TYPEBIND_EXE).c_str(), (folder + program).c_str(), FALSE));
         programs_.emplace_back(folder, program);
         return folder;
     }
@@ -184,8 +193,8 @@ TEST_F(TypebindExe, AKeyThatCannotBeCreatedSkipsOnlyWhatIsBelowIt) {
               ERROR_SUCCESS);
     RegCloseKey(fileType);
     HKEY shell = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "CoolBrindle\\Shell", 0, nullptr, REG_OPTION_VOLATILE,
-                              KEY_ALL_ACCESS, nullptr, &shell, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "CoolBrindle\\Shell", 0, nullptr,
+                              REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &shell, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(shell);
     const std::string folder = programFolder("prog");
@@ -205,7 +214,9 @@ TEST(TypebindImage, IsAWindowsGuiProgramThatRunsAsTheInvokingUser) {
     ASSERT_GT(image.size(), 0x40u);
     const auto at = [&](std::size_t offset, std::size_t size) {
         std::uint32_t value = 0;
-        for (std::size_t i = 0; i < size; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(image.at(offset + i))) << (8 * i);
+        for (std::size_t i = 0; i < size; ++i)
+            value |= static_cast<std::uint32_t>(static_cast<unsigned char>(image.at(offset + i)))
+                     << (8 * i);
         return value;
     };
     const std::size_t pe = at(0x3C, 4);
@@ -213,13 +224,15 @@ TEST(TypebindImage, IsAWindowsGuiProgramThatRunsAsTheInvokingUser) {
     EXPECT_EQ(at(pe, 4), 0x00004550u);
     EXPECT_EQ(at(pe + 4 + 20 + 68, 2), static_cast<std::uint32_t>(IMAGE_SUBSYSTEM_WINDOWS_GUI));
 
-    const HMODULE module = LoadLibraryExA(fromLinuxPath(TYPEBIND_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const HMODULE module =
+        LoadLibraryExA(fromLinuxPath(TYPEBIND_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
     const HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
     ASSERT_NE(resource, nullptr) << "no RT_MANIFEST with id 1";
     const char* manifest = static_cast<const char*>(LockResource(LoadResource(module, resource)));
     const std::string text(manifest, SizeofResource(module, resource));
-    EXPECT_NE(text.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos)
+    EXPECT_NE(text.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
+              std::string::npos)
         << text;
     FreeLibrary(module);
 }

@@ -4,13 +4,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -38,7 +37,8 @@ Outcome run(const std::vector<std::string>& argv, const std::vector<std::string>
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     std::vector<std::string> args = argv;
     std::vector<std::string> vars = env;
@@ -165,18 +165,22 @@ TEST_F(Typebind, WritesTheAssociationKeepsTheUsersListAndRunsTwiceToTheSameBytes
     EXPECT_NE(package.find("<comment>Java程序文件</comment>"), std::string::npos);
     EXPECT_EQ(readFile(mimeApps()),
               "# my associations\n[Added Associations]\ntext/plain=gedit.desktop;\n\n"
-              "[Default Applications]\ntext/plain=gedit.desktop\napplication/x-java=CoolBrindle.desktop\n");
+              "[Default "
+              "Applications]\ntext/plain=gedit.desktop\napplication/x-java=CoolBrindle.desktop\n");
     // update-mime-database ran on the user's MIME folder.
-    EXPECT_NE(readFile(data() + "/mime/application/x-java.xml").find("Java程序文件"), std::string::npos);
+    EXPECT_NE(readFile(data() + "/mime/application/x-java.xml").find("Java程序文件"),
+              std::string::npos);
 
     const std::string files[] = {desktopFile(), mimeFile(), mimeApps()};
     std::vector<std::string> once;
     for (const std::string& file : files) once.push_back(readFile(file));
     EXPECT_EQ(typebind(environment()).exitCode, 0);
-    for (std::size_t i = 0; i < once.size(); ++i) EXPECT_EQ(readFile(files[i]), once[i]) << files[i];
+    for (std::size_t i = 0; i < once.size(); ++i)
+        EXPECT_EQ(readFile(files[i]), once[i]) << files[i];
     EXPECT_EQ(fs::read_symlink(launcher()), program_ + "brindle");
     // No temporary file is left beside what was replaced.
-    for (const std::string& folder : {data() + "/applications", config(), data() + "/CoolBrindle"}) {
+    for (const std::string& folder :
+         {data() + "/applications", config(), data() + "/CoolBrindle"}) {
         for (const auto& item : fs::directory_iterator(folder)) {
             const std::string name = item.path().filename().string();
             EXPECT_TRUE(name == "CoolBrindle.desktop" || name == "mimeapps.list" ||
@@ -185,7 +189,8 @@ TEST_F(Typebind, WritesTheAssociationKeepsTheUsersListAndRunsTwiceToTheSameBytes
         }
     }
 
-    const Outcome query = run({"xdg-mime", "query", "default", "application/x-java"}, environment(), temp_.text());
+    const Outcome query =
+        run({"xdg-mime", "query", "default", "application/x-java"}, environment(), temp_.text());
     EXPECT_EQ(query.output, "CoolBrindle.desktop\n");
 }
 
@@ -197,7 +202,8 @@ TEST_F(Typebind, AFolderWithEveryQuotedCharacterGivesAValidEntry) {
               (std::vector<std::string>{launcher(), "%f"}));
     EXPECT_EQ(fs::read_symlink(launcher()), program_ + "brindle");
     if (access("/usr/bin/desktop-file-validate", X_OK) == 0) {
-        const Outcome check = run({"desktop-file-validate", desktopFile()}, environment(), temp_.text());
+        const Outcome check =
+            run({"desktop-file-validate", desktopFile()}, environment(), temp_.text());
         EXPECT_EQ(check.exitCode, 0) << check.output;
         EXPECT_EQ(check.output, "");
     }
@@ -224,7 +230,8 @@ TEST_F(Typebind, AClassFileOpensInBrindleThroughXdgOpenGioAndTheDesktopLauncher)
     fs::create_directories(classes);
     const std::string classFile = classes + "/Hello.class";
     ASSERT_TRUE(testing::writeFile(classFile, std::string("\xca\xfe\xba\xbe\0\0\0\x34", 8)));
-    const std::string names[] = {"prog", "prog dir 程序", "100% 程序", "odd \"quote\" 'single' `tick` $x \\back %f"};
+    const std::string names[] = {"prog", "prog dir 程序", "100% 程序",
+                                 "odd \"quote\" 'single' `tick` $x \\back %f"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         install(name);
@@ -239,13 +246,15 @@ TEST_F(Typebind, AClassFileOpensInBrindleThroughXdgOpenGioAndTheDesktopLauncher)
 
         const Outcome xdgOpen = run({"xdg-open", classFile}, xdgOpenEnv, temp_.text());
         EXPECT_EQ(xdgOpen.exitCode, 0) << xdgOpen.output;
-        EXPECT_EQ(testing::waitForCalls(log, 1), (std::vector<std::vector<std::string>>{{classFile}}));
+        EXPECT_EQ(testing::waitForCalls(log, 1),
+                  (std::vector<std::vector<std::string>>{{classFile}}));
 
         const Outcome gioOpen = run({"gio", "open", classFile}, env, temp_.text());
         EXPECT_EQ(gioOpen.exitCode, 0) << gioOpen.output;
         EXPECT_EQ(testing::waitForCalls(log, 2).size(), 2u);
 
-        const Outcome launched = run({"gio", "launch", desktopFile(), classFile}, env, temp_.text());
+        const Outcome launched =
+            run({"gio", "launch", desktopFile(), classFile}, env, temp_.text());
         EXPECT_EQ(launched.exitCode, 0) << launched.output;
         const auto calls = testing::waitForCalls(log, 3);
         EXPECT_EQ(calls, (std::vector<std::vector<std::string>>(3, {classFile})));
@@ -259,8 +268,9 @@ TEST_F(Typebind, UnsetOrRelativeXdgFoldersFallBackToTheHomeFolder) {
     ASSERT_EQ(typebind(env).exitCode, 0);
     EXPECT_NE(readFile(home_ + "/.local/share/applications/CoolBrindle.desktop"), "");
     EXPECT_NE(readFile(home_ + "/.local/share/mime/packages/CoolBrindle.xml"), "");
-    EXPECT_NE(readFile(home_ + "/.config/mimeapps.list").find("application/x-java=CoolBrindle.desktop\n"),
-              std::string::npos);
+    EXPECT_NE(
+        readFile(home_ + "/.config/mimeapps.list").find("application/x-java=CoolBrindle.desktop\n"),
+        std::string::npos);
     EXPECT_FALSE(fs::exists(program_ + "relative"));
 }
 
@@ -270,7 +280,8 @@ TEST_F(Typebind, AListThatCannotBeReadIsLeftAloneAndALinkIsKept) {
     // The list is a link into a dotfiles folder: the link stays, its target gets the line.
     const std::string dotfiles = temp_.text() + "dotfiles";
     fs::create_directories(dotfiles);
-    ASSERT_TRUE(testing::writeFile(dotfiles + "/mimeapps.list", "[Default Applications]\na/b=c.desktop\n"));
+    ASSERT_TRUE(
+        testing::writeFile(dotfiles + "/mimeapps.list", "[Default Applications]\na/b=c.desktop\n"));
     fs::create_symlink(dotfiles + "/mimeapps.list", mimeApps());
     ASSERT_EQ(typebind(environment()).exitCode, 0);
     EXPECT_TRUE(fs::is_symlink(mimeApps()));

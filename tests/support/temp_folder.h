@@ -13,8 +13,8 @@ public:
     TempFolder() {
         std::random_device seed;
         for (;;) {
-            path_ = std::filesystem::temp_directory_path() /
-                    ("brindle-test-" + std::to_string(seed()));
+            path_ =
+                std::filesystem::temp_directory_path() / ("brindle-test-" + std::to_string(seed()));
             if (std::filesystem::create_directory(path_)) break;
         }
     }

@@ -1,7 +1,6 @@
 // The About box from the program's own resources: its lines, the link's look and its click.
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include "texts/texts.h"
@@ -30,14 +29,15 @@ TEST(AboutBox, LinesCaptionAndPlacesFollowTheTemplate) {
 
     EXPECT_EQ(testing::textOf(run.window()), t.aboutCaption);
     const LONG style = GetWindowLongA(run.window(), GWL_STYLE);
-    for (const DWORD bit : {DWORD{WS_POPUP}, DWORD{WS_CAPTION}, DWORD{WS_SYSMENU}, DWORD{DS_MODALFRAME}}) {
+    for (const DWORD bit :
+         {DWORD{WS_POPUP}, DWORD{WS_CAPTION}, DWORD{WS_SYSMENU}, DWORD{DS_MODALFRAME}}) {
         EXPECT_EQ(static_cast<DWORD>(style) & bit, bit) << std::hex << bit;
     }
     EXPECT_STREQ(testing::fontOf(run.window()).lfFaceName, t.dialogFont);
 
     const std::string author = std::string(t.authorPrefix) + t.authorName;
     const Line lines[] = {
-        {-1, t.aboutTitle, 13, 11, 151, 8},         {-1, t.aboutCredit, 15, 36, 317, 8},
+        {-1, t.aboutTitle, 13, 11, 151, 8},          {-1, t.aboutCredit, 15, 36, 317, 8},
         {IDC_AUTHOR, author.c_str(), 15, 56, 49, 8}, {-1, t.aboutContact, 17, 76, 165, 8},
         {IDC_HOME_PAGE, t.homePage, 19, 93, 93, 8},  {IDC_ABOUT_OK, t.ok, 273, 97, 50, 14},
     };

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 #include <commctrl.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -96,7 +95,9 @@ private:
 };
 
 // A button pressed the way the user presses it.
-inline void click(HWND button) { SendMessageA(button, BM_CLICK, 0, 0); }
+inline void click(HWND button) {
+    SendMessageA(button, BM_CLICK, 0, 0);
+}
 
 // Where a control lies in its dialog's client area, and where a template rectangle lands.
 inline RECT placeOf(HWND dialog, HWND control) {

@@ -6,9 +6,8 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <shlobj.h>
-
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,8 +22,8 @@
 #include "fakes/fake_log.h"
 #include "os/host_platform.h"
 #include "support/files.h"
-#include "support/win32_files.h"
 #include "support/temp_folder.h"
+#include "support/win32_files.h"
 #include "texts/texts.h"
 #include "ui/resource.h"
 #include "ui/win32/brindle_dlg.h"
@@ -61,7 +60,8 @@ std::string cellText(HWND list, int row, int column) {
 std::vector<Row> rowsOf(HWND list) {
     std::vector<Row> rows;
     const auto count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) rows.emplace_back(cellText(list, row, 0), cellText(list, row, 1));
+    for (int row = 0; row < count; ++row)
+        rows.emplace_back(cellText(list, row, 0), cellText(list, row, 1));
     return rows;
 }
 
@@ -102,7 +102,8 @@ protected:
 
     // Opens the window; the state as the test has set it up so far.
     void open() {
-        dialog_ = std::make_unique<win32::CBrindleDlg>(hostPlatform(), state_, t, program_, prompts_);
+        dialog_ =
+            std::make_unique<win32::CBrindleDlg>(hostPlatform(), state_, t, program_, prompts_);
         run_ = std::make_unique<ModalRun>(*dialog_);
         ASSERT_NE(run_->window(), nullptr);
     }
@@ -172,7 +173,8 @@ TEST_F(MainWindow, OpensWithTheTemplatesControlsLabelsListAndIcons) {
     HWND window = run_->window();
     EXPECT_EQ(textOf(window), t.mainCaption);
     const LONG style = GetWindowLongA(window, GWL_STYLE);
-    for (const DWORD bit : {DWORD{WS_POPUP}, DWORD{WS_CAPTION}, DWORD{WS_SYSMENU}, DWORD{WS_MINIMIZEBOX}}) {
+    for (const DWORD bit :
+         {DWORD{WS_POPUP}, DWORD{WS_CAPTION}, DWORD{WS_SYSMENU}, DWORD{WS_MINIMIZEBOX}}) {
         EXPECT_EQ(static_cast<DWORD>(style) & bit, bit) << std::hex << bit;
     }
     EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
@@ -186,7 +188,8 @@ TEST_F(MainWindow, OpensWithTheTemplatesControlsLabelsListAndIcons) {
     EXPECT_STREQ(testing::fontOf(window).lfFaceName, t.dialogFont);
 
     const std::string sourceLabel = std::string(t.sourceLabelPrefix) + "C:\\Tarnwick\\Servlets";
-    const std::string outputLabel = std::string(t.firstOutputLabelPrefix) + program_ + "JavaSourceCode";
+    const std::string outputLabel =
+        std::string(t.firstOutputLabelPrefix) + program_ + "JavaSourceCode";
     const Control controls[] = {
         {IDC_PRODUCED_LIST, "SysListView32", 0, "", 115, 14, 367, 262},
         {-1, "Button", BS_GROUPBOX, t.basicGroup, 12, 9, 91, 81},
@@ -236,11 +239,13 @@ TEST_F(MainWindow, OpensWithTheTemplatesControlsLabelsListAndIcons) {
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
         column.pszText = text;
         column.cchTextMax = sizeof text;
-        ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column)));
+        ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(i),
+                                 reinterpret_cast<LPARAM>(&column)));
         EXPECT_EQ(std::make_pair(std::string(text), column.cx), columns[i]);
         EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
     }
-    const auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    const auto images =
+        reinterpret_cast<HIMAGELIST>(SendMessageA(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
     ASSERT_NE(images, nullptr);
     EXPECT_EQ(ImageList_GetImageCount(images), 2);  // the row image and the failure mark
     int width = 0, height = 0;
@@ -394,7 +399,8 @@ TEST_F(MainWindow, ChosenViewerOpensTheDoubleClickedRowsFile) {
     doubleClick(run_->window(), list, -1);
 
     const std::vector<Row> rows = rowsOf(list);
-    const auto bar = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.first == "Bar.java"; });
+    const auto bar =
+        std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.first == "Bar.java"; });
     ASSERT_NE(bar, rows.end());
     doubleClick(run_->window(), list, static_cast<int>(bar - rows.begin()));
     const std::string barFile = temp_.text() + "out\\a\\\\Bar.java";
@@ -579,4 +585,3 @@ TEST_F(MainWindow, EnterAndEscDoNothingTheRightButtonShowsAboutAndCloseEnds) {
 
 }  // namespace
 }  // namespace brindle
-

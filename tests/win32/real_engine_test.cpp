@@ -4,7 +4,6 @@
 // must be byte for byte what Jad.exe's cold run writes, and what the Linux jad writes.
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,8 +24,8 @@ namespace brindle {
 namespace {
 
 using testing::fromLinuxPath;
-using testing::windowsFolder;
 using testing::removeTree;
+using testing::windowsFolder;
 
 const std::string kChinese = "\xb3\xcc\xd0\xf2";  // 程序
 
@@ -56,7 +55,8 @@ HWND waitForWindow(DWORD processId, const std::string& caption, int limitMs) {
                 GetWindowThreadProcessId(window, &owner);
                 char text[256] = {};
                 GetWindowTextA(window, text, sizeof text);
-                if (owner != s->processId || !IsWindowVisible(window) || s->caption != text) return TRUE;
+                if (owner != s->processId || !IsWindowVisible(window) || s->caption != text)
+                    return TRUE;
                 s->found = window;
                 return FALSE;
             },
@@ -72,18 +72,21 @@ protected:
         ASSERT_EQ(GetACP(), 936u) << "run under a Chinese locale (LC_ALL=zh_CN.UTF-8)";
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
-        root_ = std::string(temp) + "real engine " + kChinese + " " + std::to_string(GetCurrentProcessId()) +
-                "-" + std::to_string(counter_++);
+        root_ = std::string(temp) + "real engine " + kChinese + " " +
+                std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter_++);
         CreateDirectoryA(root_.c_str(), nullptr);
         program_ = root_ + "\\Brindle " + kChinese + "\\";
         CreateDirectoryA(program_.c_str(), nullptr);
-        ASSERT_TRUE(CopyFileA(fromLinuxPath(BRINDLE_EXE).c_str(), (program_ + "Brindle.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(fromLinuxPath(BRINDLE_EXE).c_str(),
+                              (program_ + "Brindle.exe").c_str(), FALSE));
         // What a user does: Jad.exe into the Windows folder.
-        ASSERT_TRUE(CopyFileA(fromLinuxPath(JAD_EXE).c_str(), (windowsFolder() + "\\Jad.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(fromLinuxPath(JAD_EXE).c_str(),
+                              (windowsFolder() + "\\Jad.exe").c_str(), FALSE));
         const std::string jdk = root_ + "\\jdk";
         CreateDirectoryA(jdk.c_str(), nullptr);
         CreateDirectoryA((jdk + "\\bin").c_str(), nullptr);
-        ASSERT_TRUE(CopyFileA(fromLinuxPath(JAVA_BRIDGE).c_str(), (jdk + "\\bin\\java.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(fromLinuxPath(JAVA_BRIDGE).c_str(), (jdk + "\\bin\\java.exe").c_str(),
+                              FALSE));
         ASSERT_TRUE(testing::writeFile(jdk + "\\release", "JAVA_VERSION=\"17\"\n"));
         CreateDirectoryA((root_ + "\\appdata").c_str(), nullptr);
         out_ = root_ + "\\out " + kChinese;
@@ -104,12 +107,15 @@ protected:
         const HANDLE search = FindFirstFileA((payloads + "*").c_str(), &entry);
         if (search != INVALID_HANDLE_VALUE) {
             do {
-                const std::string text = testing::readFile(payloads + entry.cFileName + "\\service-" +
-                                                           serviceFileName(payloads + entry.cFileName));
-                const std::size_t last = text.size() > 2 ? text.rfind('\n', text.size() - 2) : std::string::npos;
+                const std::string text =
+                    testing::readFile(payloads + entry.cFileName + "\\service-" +
+                                      serviceFileName(payloads + entry.cFileName));
+                const std::size_t last =
+                    text.size() > 2 ? text.rfind('\n', text.size() - 2) : std::string::npos;
                 if (last == std::string::npos) continue;
-                const HANDLE relay = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
-                                                 static_cast<DWORD>(std::stoul(text.substr(last + 1))));
+                const HANDLE relay =
+                    OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                static_cast<DWORD>(std::stoul(text.substr(last + 1))));
                 if (relay == nullptr) continue;
                 TerminateProcess(relay, 1);
                 WaitForSingleObject(relay, 5000);
@@ -133,19 +139,21 @@ protected:
 
     // Starts commandLine with the test's environment changed by env. (Handed over as the
     // test's own environment: Wine takes the display from it, not from an explicit block.)
-    static bool start(const std::string& commandLine, PROCESS_INFORMATION& process, const Env& env) {
+    static bool start(const std::string& commandLine, PROCESS_INFORMATION& process,
+                      const Env& env) {
         std::map<std::string, std::string> saved;
         for (const auto& [name, value] : env) {
             char old[4096];
             const DWORD length = GetEnvironmentVariableA(name.c_str(), old, sizeof old);
-            saved[name] = length > 0 && length < sizeof old ? std::string(old, length) : std::string();
+            saved[name] =
+                length > 0 && length < sizeof old ? std::string(old, length) : std::string();
             SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
         }
         std::string line = commandLine;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
-        const bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                            nullptr, &startup, &process) != FALSE;
+        const bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0,
+                                            nullptr, nullptr, &startup, &process) != FALSE;
         for (const auto& [name, value] : saved)
             SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
         return started;
@@ -165,7 +173,10 @@ protected:
         const std::string folder = root_ + "\\cold";
         Env env = environment_;
         env["BRINDLE_JAD_COLD"] = "1";
-        EXPECT_EQ(run("\"" + windowsFolder() + "\\Jad.exe\" -d\"" + folder + "\" \"" + classFile + "\"", env), 0u);
+        EXPECT_EQ(
+            run("\"" + windowsFolder() + "\\Jad.exe\" -d\"" + folder + "\" \"" + classFile + "\"",
+                env),
+            0u);
         return testing::readFile(folder + "\\" + name + ".java");
     }
 
@@ -182,11 +193,13 @@ protected:
         }
         jars.push_back(fromLinuxPath(SERVICE_JAR));
         std::string line = "\"" + root_ + "\\jdk\\bin\\java.exe\"";
-        for (const std::string& arg : engine::coldRunArguments(engine::joinClassPath(jars, ';'), classFile, true))
+        for (const std::string& arg :
+             engine::coldRunArguments(engine::joinClassPath(jars, ';'), classFile, true))
             line += " \"" + arg + "\"";
         const std::string outFile = root_ + "\\linux.out";
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        const HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+        const HANDLE out = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                       CREATE_ALWAYS, 0, nullptr);
         EXPECT_NE(out, INVALID_HANDLE_VALUE);
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
@@ -196,14 +209,15 @@ protected:
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
         SetEnvironmentVariableA("LC_ALL", "C.UTF-8");
         PROCESS_INFORMATION process{};
-        const bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                            &startup, &process) != FALSE;
+        const bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
+                                            nullptr, nullptr, &startup, &process) != FALSE;
         SetEnvironmentVariableA("LC_ALL", nullptr);
         CloseHandle(out);
         EXPECT_TRUE(started) << line;
         if (!started) return {};
         DWORD code = 0xFFFFFFFF;
-        if (WaitForSingleObject(process.hProcess, 300000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+        if (WaitForSingleObject(process.hProcess, 300000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process.hProcess, &code);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         EXPECT_EQ(code, 0u) << line;
@@ -217,16 +231,21 @@ protected:
 };
 
 void expectJavaSource(const std::string& source, const std::string& what) {
-    EXPECT_EQ(source.rfind("// \n// Decompiled by Procyon v0.6.0\n// \n\npackage org.apache.commons.lang3.tuple;\n", 0), 0u)
-        << what << ":\n" << source.substr(0, 200);
+    EXPECT_EQ(source.rfind("// \n// Decompiled by Procyon v0.6.0\n// \n\npackage "
+                           "org.apache.commons.lang3.tuple;\n",
+                           0),
+              0u)
+        << what << ":\n"
+        << source.substr(0, 200);
     EXPECT_EQ(source.find('\r'), std::string::npos) << what;
 }
 
 TEST_F(RealEngine, SingleFileDecompilesARealClassAndOpensIt) {
     const std::string classFile = root_ + "\\lib " + kChinese + "\\Pair.class";
     CreateDirectoryA((root_ + "\\lib " + kChinese).c_str(), nullptr);
-    ASSERT_TRUE(CopyFileA((fromLinuxPath(REAL_CLASSES) + "\\org\\apache\\commons\\lang3\\tuple\\Pair.class").c_str(),
-                          classFile.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(
+        (fromLinuxPath(REAL_CLASSES) + "\\org\\apache\\commons\\lang3\\tuple\\Pair.class").c_str(),
+        classFile.c_str(), FALSE));
 
     ASSERT_EQ(run("\"" + program_ + "Brindle.exe\" \"" + classFile + "\"", environment_), 0u);
 
@@ -247,9 +266,12 @@ TEST_F(RealEngine, AStackTraceInASourceIsTheSameWarmColdAndOnLinux) {
     // With its local classes beside it, where Procyon looks for them.
     const std::string compiled = fromLinuxPath(REAL_CLASSES) + "\\demo\\service";
     for (const std::string& name : classFiles(compiled))
-        ASSERT_TRUE(CopyFileA((compiled + "\\" + name).c_str(), (root_ + "\\" + name).c_str(), FALSE));
+        ASSERT_TRUE(
+            CopyFileA((compiled + "\\" + name).c_str(), (root_ + "\\" + name).c_str(), FALSE));
     const std::string folder = root_ + "\\warm";
-    ASSERT_EQ(run("\"" + windowsFolder() + "\\Jad.exe\" -d\"" + folder + "\" \"" + classFile + "\"", environment_), 0u);
+    ASSERT_EQ(run("\"" + windowsFolder() + "\\Jad.exe\" -d\"" + folder + "\" \"" + classFile + "\"",
+                  environment_),
+              0u);
     const std::string warm = testing::readFile(folder + "\\Fail.java");
     EXPECT_NE(warm.find("\n                //     at com.strobel."), std::string::npos) << warm;
     EXPECT_EQ(warm.find('\r'), std::string::npos) << warm;
@@ -259,7 +281,8 @@ TEST_F(RealEngine, AStackTraceInASourceIsTheSameWarmColdAndOnLinux) {
 
 TEST_F(RealEngine, FolderBatchDecompilesEveryClassFile) {
     const std::string source = "C:\\Tarnwick\\Servlets";
-    ASSERT_EQ(GetFileAttributesA(source.c_str()), INVALID_FILE_ATTRIBUTES) << "left over: " << source;
+    ASSERT_EQ(GetFileAttributesA(source.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "left over: " << source;
     madeSource_ = true;
     CreateDirectoryA("C:\\Tarnwick", nullptr);
     CreateDirectoryA(source.c_str(), nullptr);
@@ -283,7 +306,8 @@ TEST_F(RealEngine, FolderBatchDecompilesEveryClassFile) {
     EXPECT_NE(done, nullptr) << "the batch did not end";
     if (done != nullptr) SendMessageA(done, WM_COMMAND, IDOK, 0);
     PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 

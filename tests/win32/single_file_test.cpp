@@ -3,7 +3,6 @@
 // those bytes.
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,8 +19,8 @@ namespace brindle {
 namespace {
 
 using testing::fromLinuxPath;
-using testing::windowsFolder;
 using testing::removeTree;
+using testing::windowsFolder;
 
 using Calls = std::vector<std::vector<std::string>>;
 
@@ -36,7 +35,9 @@ void writeFile(const std::string& path, const std::string& bytes) {
     ASSERT_TRUE(testing::writeFile(path, bytes)) << path;
 }
 
-bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // The visible top-level window of the process with this caption; waits up to ten seconds.
 HWND waitForWindowOf(DWORD processId, const std::string& caption) {
@@ -53,7 +54,8 @@ HWND waitForWindowOf(DWORD processId, const std::string& caption) {
                 GetWindowThreadProcessId(window, &owner);
                 char text[256] = {};
                 GetWindowTextA(window, text, sizeof text);
-                if (owner != s->processId || !IsWindowVisible(window) || s->caption != text) return TRUE;
+                if (owner != s->processId || !IsWindowVisible(window) || s->caption != text)
+                    return TRUE;
                 s->found = window;
                 return FALSE;
             },
@@ -103,8 +105,8 @@ protected:
         ASSERT_EQ(GetACP(), 936u) << "run under a Chinese locale (LC_ALL=zh_CN.UTF-8)";
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
-        root_ = std::string(temp) + "brindle " + kChinese + " " + std::to_string(GetCurrentProcessId()) +
-                "-" + std::to_string(counter_++);
+        root_ = std::string(temp) + "brindle " + kChinese + " " +
+                std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter_++);
         program_ = root_ + "\\prog " + kChinese + "\\";
         CreateDirectoryA(root_.c_str(), nullptr);
         CreateDirectoryA(program_.c_str(), nullptr);
@@ -129,7 +131,9 @@ protected:
         return path;
     }
     void nameViewer() const { writeFile(program_ + "ShellApp.ini", viewer() + "\r\n"); }
-    void nameOutput(const std::string& out) const { writeFile(program_ + "CodeOut.ini", out + "\r\n"); }
+    void nameOutput(const std::string& out) const {
+        writeFile(program_ + "CodeOut.ini", out + "\r\n");
+    }
     // Brindle.exe started with exactly this command tail after its quoted name.
     DWORD start(const std::string& tail) const {
         return testing::launchAndWait("\"" + brindle() + "\" " + tail);
@@ -154,7 +158,8 @@ TEST_F(BrindleExe, QuotedTailReachesTheEngineUnchangedAndTheViewerOpensTheResult
     ASSERT_EQ(start("\"" + classFile + "\""), 0u);
 
     EXPECT_EQ(fakes::readCalls(engineLog()),
-              (Calls{{windowsFolder() + "\\Jad.exe -sjava -8 -ff -d\"" + out + "\" \"" + classFile + "\""}}));
+              (Calls{{windowsFolder() + "\\Jad.exe -sjava -8 -ff -d\"" + out + "\" \"" + classFile +
+                      "\""}}));
     EXPECT_NE(readFile(expected).find("fake engine"), std::string::npos);
     EXPECT_EQ(viewerCalls(viewerLog(), viewer()), (Calls{{viewer() + " " + expected}}));
 }
@@ -165,7 +170,8 @@ TEST_F(BrindleExe, UnquotedTailAndDefaultOutputFolder) {
 
     const std::string out = program_ + "JavaSourceCode";
     EXPECT_EQ(fakes::readCalls(engineLog()),
-              (Calls{{windowsFolder() + "\\Jad.exe -sjava -8 -ff -d\"" + out + "\" C:\\lib\\Foo.Bar.class"}}));
+              (Calls{{windowsFolder() + "\\Jad.exe -sjava -8 -ff -d\"" + out +
+                      "\" C:\\lib\\Foo.Bar.class"}}));
     EXPECT_EQ(viewerCalls(viewerLog(), viewer()), (Calls{{viewer() + " " + out + "\\Foo.java"}}));
 }
 
@@ -188,8 +194,8 @@ TEST_F(BrindleExe, CommandsLongerThanAnyFixedBufferArriveWhole) {
     const std::string classFile = "\"C:\\" + std::string(900, 'c') + "\\Foo.class\"";
     ASSERT_EQ(start(classFile), 0u);
     EXPECT_EQ(fakes::readCalls(engineLog()),
-              (Calls{{windowsFolder() + "\\Jad.exe -sjava -8 -ff -d\"" + program_ + "JavaSourceCode\" " +
-                      classFile}}));
+              (Calls{{windowsFolder() + "\\Jad.exe -sjava -8 -ff -d\"" + program_ +
+                      "JavaSourceCode\" " + classFile}}));
 }
 
 // The text of a message box: its static control that holds text.

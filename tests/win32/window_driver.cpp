@@ -14,7 +14,8 @@ namespace {
 
 HWND waitForDialog(const char* caption) {
     for (int i = 0; i < 1500; ++i) {
-        if (HWND window = FindWindowA("#32770", caption); window != nullptr && IsWindowVisible(window)) {
+        if (HWND window = FindWindowA("#32770", caption);
+            window != nullptr && IsWindowVisible(window)) {
             return window;
         }
         Sleep(20);
@@ -41,6 +42,7 @@ int main() {
     Sleep(500);
     RECT rect;
     GetWindowRect(window, &rect);
-    std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left,
+                rect.bottom - rect.top);
     return 0;
 }

@@ -3,7 +3,6 @@
 // window modally and ends when it closes.
 
 #include <QApplication>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +13,8 @@
 #include "core/startup.h"
 #include "os/host_platform.h"
 #include "ui/qt/brindle_dlg.h"
-#include "ui/qt/qt_texts.h"
 #include "ui/qt/prompts.h"
+#include "ui/qt/qt_texts.h"
 
 namespace {
 
@@ -67,8 +66,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!displayReachable()) {
-        std::fputs("brindle: no display for the window; give a class file to decompile it "
-                   "without one\n", stderr);
+        std::fputs(
+            "brindle: no display for the window; give a class file to decompile it "
+            "without one\n",
+            stderr);
         return 1;
     }
     QApplication application(argc, argv);

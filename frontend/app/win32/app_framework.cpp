@@ -9,7 +9,9 @@ CAppBase* theApp = nullptr;
 
 }  // namespace
 
-CAppBase::CAppBase() { theApp = this; }
+CAppBase::CAppBase() {
+    theApp = this;
+}
 
 CAppBase::~CAppBase() {
     if (theApp == this) theApp = nullptr;

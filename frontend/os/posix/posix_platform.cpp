@@ -26,8 +26,8 @@ void upperAscii(std::string& text) {
 
 constexpr PathStyle kPosixStyle{'/', 1, nullptr, upperAscii, false};
 
-constexpr PlatformDefaults kPosixDefaults{
-    "/opt/tarnwick/servlets", "xdg-open ", "xdg-open ", "jad", "typebind"};
+constexpr PlatformDefaults kPosixDefaults{"/opt/tarnwick/servlets", "xdg-open ", "xdg-open ", "jad",
+                                          "typebind"};
 
 class PosixFolderSearch final : public FolderSearch {
 public:
@@ -165,6 +165,8 @@ Platform& hostPlatform() {
     return platform;
 }
 
-const Texts& hostTexts() { return utf8Texts(); }
+const Texts& hostTexts() {
+    return utf8Texts();
+}
 
 }  // namespace brindle

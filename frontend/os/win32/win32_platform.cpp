@@ -25,7 +25,9 @@ using common::win32::openNulForChild;
 using common::win32::PipeReader;
 using common::win32::UniqueHandle;
 
-bool isAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+bool isAnsiLeadByte(unsigned char byte) {
+    return IsDBCSLeadByte(byte) != FALSE;
+}
 
 void upperAnsi(std::string& text) {
     if (text.empty()) return;
@@ -35,8 +37,8 @@ void upperAnsi(std::string& text) {
 
 constexpr PathStyle kWin32Style{'\\', 3, isAnsiLeadByte, upperAnsi, true};
 
-constexpr PlatformDefaults kWin32Defaults{
-    "C:\\Tarnwick\\Servlets", "Notepad.exe ", "Explorer.exe ", "Jad.exe", "Typebind.exe"};
+constexpr PlatformDefaults kWin32Defaults{"C:\\Tarnwick\\Servlets", "Notepad.exe ", "Explorer.exe ",
+                                          "Jad.exe", "Typebind.exe"};
 
 WORD showCommand(ShowState show) {
     return static_cast<WORD>(show == ShowState::Hidden ? SW_HIDE : SW_SHOWMAXIMIZED);
@@ -166,7 +168,8 @@ bool isPlainWindowsName(const std::string& name) {
 
 class Win32FolderSearch final : public FolderSearch {
 public:
-    Win32FolderSearch(HANDLE handle, const WIN32_FIND_DATAA& first) : handle_(handle), data_(first) {}
+    Win32FolderSearch(HANDLE handle, const WIN32_FIND_DATAA& first)
+        : handle_(handle), data_(first) {}
     ~Win32FolderSearch() override { FindClose(handle_); }
     Win32FolderSearch(const Win32FolderSearch&) = delete;
     Win32FolderSearch& operator=(const Win32FolderSearch&) = delete;
@@ -279,9 +282,9 @@ public:
         const BOOL known = GetFileInformationByHandle(folder, &info);
         CloseHandle(folder);
         if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return std::nullopt;
-        return FolderIdentity{info.dwVolumeSerialNumber,
-                              (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
-                                  info.nFileIndexLow};
+        return FolderIdentity{
+            info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     }
 
     PathKind kindOf(const std::string& path) override {
@@ -344,6 +347,8 @@ Platform& hostPlatform() {
     return platform;
 }
 
-const Texts& hostTexts() { return gb2312Texts(); }
+const Texts& hostTexts() {
+    return gb2312Texts();
+}
 
 }  // namespace brindle

@@ -5,7 +5,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QUrl>
-
 #include <functional>
 #include <utility>
 
@@ -16,7 +15,9 @@
 namespace brindle {
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // A static text that reports clicks: a left button released over it.
 class ClickableLabel final : public QLabel {
@@ -87,6 +88,8 @@ CAbout::CAbout(const Texts& texts, QWidget* parent) : QDialog(parent), texts_(te
     link_->setPalette(blue);
 }
 
-void CAbout::openHomePage() { ui::LinkOpener::open(QUrl(text(texts_.homePage))); }
+void CAbout::openHomePage() {
+    ui::LinkOpener::open(QUrl(text(texts_.homePage)));
+}
 
 }  // namespace brindle

@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QUrl>
-
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -30,13 +29,19 @@
 
 // The program icon is compiled into the library; a static library's resources are registered
 // by name, outside any namespace.
-static void initBrindleResources() { Q_INIT_RESOURCE(brindle_ui); }
+static void initBrindleResources() {
+    Q_INIT_RESOURCE(brindle_ui);
+}
 
 namespace brindle {
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+QString text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 
 QIcon programIcon() {
     initBrindleResources();
@@ -57,7 +62,9 @@ QIcon smallProgramIcon() {
 }
 
 // The list's mark of a class file that failed.
-QIcon failedIcon() { return QIcon(QStringLiteral(":/brindle/failed.png")); }
+QIcon failedIcon() {
+    return QIcon(QStringLiteral(":/brindle/failed.png"));
+}
 
 }  // namespace
 
@@ -71,9 +78,9 @@ CBrindleDlg::CBrindleDlg(Platform& platform, FrontEndState& state, const Texts& 
       quickExit_([] { std::_Exit(0); }) {
     setWindowIcon(programIcon());
     buildControls();
-    sink_ = std::make_unique<ui::QtRowSink>(ui::QtRowSink::Controls{
-        this, list_, sourceFolder_, outputFolder_, startCommand_, smallProgramIcon(),
-        failedIcon()});
+    sink_ = std::make_unique<ui::QtRowSink>(
+        ui::QtRowSink::Controls{this, list_, sourceFolder_, outputFolder_, startCommand_,
+                                smallProgramIcon(), failedIcon()});
     walker_ = std::make_unique<BatchWalker>(platform_, state_, *sink_, texts_);
     openWindow();
 }
@@ -176,7 +183,9 @@ void CBrindleDlg::openWindow() {
     }
 }
 
-bool CBrindleDlg::batchRunning() const { return walker_->running(); }
+bool CBrindleDlg::batchRunning() const {
+    return walker_->running();
+}
 
 void CBrindleDlg::setQuickExit(std::function<void()> quickExit) {
     quickExit_ = std::move(quickExit);
@@ -187,13 +196,13 @@ void CBrindleDlg::reject() {}
 
 void CBrindleDlg::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
     }
 }
 
@@ -258,7 +267,9 @@ void CBrindleDlg::chooseViewer() {
     if (chosen) applyViewerChoice(state_, programFolder_, chosen->toStdString());
 }
 
-void CBrindleDlg::associate() { startRegistrar(platform_, programFolder_); }
+void CBrindleDlg::associate() {
+    startRegistrar(platform_, programFolder_);
+}
 
 void CBrindleDlg::chooseSourceFolder() {
     list_->setFocus();
@@ -276,18 +287,18 @@ void CBrindleDlg::chooseOutputFolder() {
     const std::optional<QString> chosen = ui::FileDialog::chooseFolder(
         this, text(texts_.outputChooserTitle), text(state_.browseStartPath));
     if (!chosen) return;
-    switch (applyOutputChoice(state_, platform_.pathStyle(), programFolder_,
-                              chosen->toStdString())) {
-    case OutputChoice::RootRefused:
-        ui::MessageBox::show(this, QMessageBox::NoIcon, text(texts_.warning),
-                             text(texts_.rootRefused));
-        return;
-    case OutputChoice::TooLongRefused:
-        ui::MessageBox::show(this, QMessageBox::NoIcon, text(texts_.warning),
-                             text(texts_.outputTooLong));
-        return;
-    case OutputChoice::Changed:
-        break;
+    switch (
+        applyOutputChoice(state_, platform_.pathStyle(), programFolder_, chosen->toStdString())) {
+        case OutputChoice::RootRefused:
+            ui::MessageBox::show(this, QMessageBox::NoIcon, text(texts_.warning),
+                                 text(texts_.rootRefused));
+            return;
+        case OutputChoice::TooLongRefused:
+            ui::MessageBox::show(this, QMessageBox::NoIcon, text(texts_.warning),
+                                 text(texts_.outputTooLong));
+            return;
+        case OutputChoice::Changed:
+            break;
     }
     outputLabel_->setText(text(outputLabelText(state_, texts_, OutputLabel::AfterChange)));
 }

@@ -7,7 +7,6 @@
 // GUI thread only.
 
 #include <QDialog>
-
 #include <functional>
 #include <memory>
 #include <string>

@@ -17,23 +17,31 @@ int scaled(int units, int base, int divisor) {
 
 DialogUnits::DialogUnits(const QFont& font) {
     const QFontMetrics metrics(font);
-    const int width =
-        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     baseX_ = (width / 26 + 1) / 2;
     baseY_ = metrics.height();
     if (baseX_ < 1) baseX_ = 1;
     if (baseY_ < 1) baseY_ = 1;
 }
 
-int DialogUnits::x(int units) const { return scaled(units, baseX_, 4); }
-int DialogUnits::y(int units) const { return scaled(units, baseY_, 8); }
+int DialogUnits::x(int units) const {
+    return scaled(units, baseX_, 4);
+}
+int DialogUnits::y(int units) const {
+    return scaled(units, baseY_, 8);
+}
 
 QRect DialogUnits::rect(int left, int top, int width, int height) const {
     return QRect(x(left), y(top), x(width), y(height));
 }
 
-QSize DialogUnits::size(int width, int height) const { return QSize(x(width), y(height)); }
+QSize DialogUnits::size(int width, int height) const {
+    return QSize(x(width), y(height));
+}
 
-QFont dialogFont(const Texts& texts) { return QFont(QString::fromUtf8(texts.dialogFont), 9); }
+QFont dialogFont(const Texts& texts) {
+    return QFont(QString::fromUtf8(texts.dialogFont), 9);
+}
 
 }  // namespace brindle::ui

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-
 #include <deque>
 #include <utility>
 
@@ -76,8 +75,8 @@ public:
 
     void accept() override {
         const QStringList chosen = selectedFiles();
-        const bool acceptableFile = chosen.size() == 1 && QFileInfo(chosen.front()).isFile() &&
-                                    acceptable_(chosen.front());
+        const bool acceptableFile =
+            chosen.size() == 1 && QFileInfo(chosen.front()).isFile() && acceptable_(chosen.front());
         if (acceptableFile) {
             QDialog::accept();
             return;
@@ -108,8 +107,8 @@ std::optional<QString> FileDialog::chooseFolder(QWidget* parent, const QString& 
     std::optional<QString> answer;
     if (takeChooserAnswer(answer)) return answer;
     // Only folders can be picked; the start folder is the one shown selected when it opens.
-    return confirmed(QFileDialog::getExistingDirectory(parent, title, startFolder,
-                                                       QFileDialog::ShowDirsOnly));
+    return confirmed(
+        QFileDialog::getExistingDirectory(parent, title, startFolder, QFileDialog::ShowDirsOnly));
 }
 
 std::optional<QString> FileDialog::chooseProgram(QWidget* parent, const QString& title) {
@@ -132,7 +131,9 @@ void FileDialog::setNextAnswer(std::optional<QString> answer) {
     chooserAnswers().push_back(std::move(answer));
 }
 
-const std::vector<FileDialog::Asked>& FileDialog::asked() { return chooserRecord(); }
+const std::vector<FileDialog::Asked>& FileDialog::asked() {
+    return chooserRecord();
+}
 
 void FileDialog::clearRecord() {
     chooserRecord().clear();
@@ -144,9 +145,13 @@ void MessageBox::show(QWidget* parent, QMessageBox::Icon icon, const QString& ca
     showMessage(parent, icon, caption, text);
 }
 
-void MessageBox::answerNext(int count) { messageAnswers() += count; }
+void MessageBox::answerNext(int count) {
+    messageAnswers() += count;
+}
 
-const std::vector<MessageBox::Shown>& MessageBox::shown() { return messageRecord(); }
+const std::vector<MessageBox::Shown>& MessageBox::shown() {
+    return messageRecord();
+}
 
 void MessageBox::clearRecord() {
     messageRecord().clear();

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 #include <optional>
 #include <vector>

@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QThread>
-
 #include <utility>
 
 #include "ui/qt/prompts.h"
@@ -12,7 +11,9 @@
 namespace brindle::ui {
 namespace {
 
-bool onThreadOf(const QObject* object) { return QThread::currentThread() == object->thread(); }
+bool onThreadOf(const QObject* object) {
+    return QThread::currentThread() == object->thread();
+}
 
 }  // namespace
 

@@ -9,9 +9,13 @@
 namespace brindle::win32 {
 namespace {
 
-HINSTANCE programInstance() { return GetModuleHandleA(nullptr); }
+HINSTANCE programInstance() {
+    return GetModuleHandleA(nullptr);
+}
 
-LPCSTR resourceId(int id) { return MAKEINTRESOURCEA(static_cast<WORD>(id)); }
+LPCSTR resourceId(int id) {
+    return MAKEINTRESOURCEA(static_cast<WORD>(id));
+}
 
 void insertColumn(HWND list, int index, const char* text, int width) {
     std::string copy = text;
@@ -85,37 +89,37 @@ BOOL CBrindleDlg::OnInitDialog() {
 bool CBrindleDlg::OnCommand(int id, int code, HWND) {
     if (code != BN_CLICKED) return false;
     switch (id) {
-    case IDC_VIEW_DEFAULT_OUTPUT:
-        focusList();
-        openDefaultOutputFolder(platform_, state_);
-        return true;
-    case IDC_VIEWER_SETTINGS:
-        focusList();
-        chooseViewer();
-        return true;
-    case IDC_ASSOCIATE:
-        startRegistrar(platform_, programFolder_);
-        return true;
-    case IDC_SOURCE_FOLDER:
-        focusList();
-        chooseSourceFolder();
-        return true;
-    case IDC_OUTPUT_FOLDER:
-        chooseOutputFolder();
-        return true;
-    case IDC_VIEW_OUTPUT:
-        focusList();
-        openOutputFolder(platform_, state_);
-        return true;
-    case IDC_START_BATCH:
-        focusList();
-        startOrStop();
-        return true;
-    case IDC_ABOUT:
-        showAbout();
-        return true;
-    default:
-        return false;
+        case IDC_VIEW_DEFAULT_OUTPUT:
+            focusList();
+            openDefaultOutputFolder(platform_, state_);
+            return true;
+        case IDC_VIEWER_SETTINGS:
+            focusList();
+            chooseViewer();
+            return true;
+        case IDC_ASSOCIATE:
+            startRegistrar(platform_, programFolder_);
+            return true;
+        case IDC_SOURCE_FOLDER:
+            focusList();
+            chooseSourceFolder();
+            return true;
+        case IDC_OUTPUT_FOLDER:
+            chooseOutputFolder();
+            return true;
+        case IDC_VIEW_OUTPUT:
+            focusList();
+            openOutputFolder(platform_, state_);
+            return true;
+        case IDC_START_BATCH:
+            focusList();
+            startOrStop();
+            return true;
+        case IDC_ABOUT:
+            showAbout();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -125,8 +129,8 @@ bool CBrindleDlg::OnNotify(const NMHDR& header, LRESULT& result) {
     }
     // The row last selected, not necessarily the one under the pointer. A stale or missing mark
     // opens nothing.
-    const auto mark = static_cast<int>(
-        SendMessageA(GetDlgItem(IDC_PRODUCED_LIST), LVM_GETSELECTIONMARK, 0, 0));
+    const auto mark =
+        static_cast<int>(SendMessageA(GetDlgItem(IDC_PRODUCED_LIST), LVM_GETSELECTIONMARK, 0, 0));
     if (const std::optional<std::string> reason = openOrExplainRow(platform_, state_, mark)) {
         prompts_.warn(m_hWnd, reason->c_str(), texts_.systemNotice);
     }
@@ -136,32 +140,34 @@ bool CBrindleDlg::OnNotify(const NMHDR& header, LRESULT& result) {
 
 bool CBrindleDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
     switch (message) {
-    case WM_CLOSE:
-        // The only way this window ends; the default handling follows.
-        walker_.stop();
-        CDialogBase::OnOK();
-        return false;
-    case WM_PAINT:
-        if (!IsIconic(m_hWnd)) return false;
-        paintIcon();
-        result = TRUE;
-        return true;
-    case WM_QUERYDRAGICON:
-        result = reinterpret_cast<INT_PTR>(m_hIcon);
-        return true;
-    case WM_RBUTTONDOWN:
-        showAbout();
-        return false;
-    case WM_DROPFILES:
-        dropSource(reinterpret_cast<HDROP>(wParam));
-        result = 0;
-        return true;
-    default:
-        return false;
+        case WM_CLOSE:
+            // The only way this window ends; the default handling follows.
+            walker_.stop();
+            CDialogBase::OnOK();
+            return false;
+        case WM_PAINT:
+            if (!IsIconic(m_hWnd)) return false;
+            paintIcon();
+            result = TRUE;
+            return true;
+        case WM_QUERYDRAGICON:
+            result = reinterpret_cast<INT_PTR>(m_hIcon);
+            return true;
+        case WM_RBUTTONDOWN:
+            showAbout();
+            return false;
+        case WM_DROPFILES:
+            dropSource(reinterpret_cast<HDROP>(wParam));
+            result = 0;
+            return true;
+        default:
+            return false;
     }
 }
 
-void CBrindleDlg::focusList() { SetFocus(GetDlgItem(IDC_PRODUCED_LIST)); }
+void CBrindleDlg::focusList() {
+    SetFocus(GetDlgItem(IDC_PRODUCED_LIST));
+}
 
 void CBrindleDlg::chooseViewer() {
     const std::optional<std::string> chosen =
@@ -197,14 +203,14 @@ void CBrindleDlg::chooseOutputFolder() {
         m_hWnd, texts_.outputChooserTitle, texts_.chooserRoot, state_.browseStartPath);
     if (!chosen) return;
     switch (applyOutputChoice(state_, platform_.pathStyle(), programFolder_, *chosen)) {
-    case OutputChoice::RootRefused:
-        prompts_.warn(m_hWnd, texts_.rootRefused, texts_.warning);
-        return;
-    case OutputChoice::TooLongRefused:
-        prompts_.warn(m_hWnd, texts_.outputTooLong, texts_.warning);
-        return;
-    case OutputChoice::Changed:
-        break;
+        case OutputChoice::RootRefused:
+            prompts_.warn(m_hWnd, texts_.rootRefused, texts_.warning);
+            return;
+        case OutputChoice::TooLongRefused:
+            prompts_.warn(m_hWnd, texts_.outputTooLong, texts_.warning);
+            return;
+        case OutputChoice::Changed:
+            break;
     }
     SetDlgItemTextA(m_hWnd, IDC_OUTPUT_LABEL,
                     outputLabelText(state_, texts_, OutputLabel::AfterChange).c_str());

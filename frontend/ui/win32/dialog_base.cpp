@@ -14,8 +14,7 @@ void CDialogBase::EndDialog(INT_PTR result) {
     if (m_hWnd != nullptr) ::EndDialog(m_hWnd, result);
 }
 
-INT_PTR CALLBACK CDialogBase::dialogProc(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam) {
+INT_PTR CALLBACK CDialogBase::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     CDialogBase* dialog = nullptr;
     if (message == WM_INITDIALOG) {
         dialog = reinterpret_cast<CDialogBase*>(lParam);
@@ -36,33 +35,33 @@ INT_PTR CALLBACK CDialogBase::dialogProc(HWND window, UINT message, WPARAM wPara
 
 INT_PTR CDialogBase::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        return OnInitDialog();
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        if (id == IDOK) {
-            OnOK();
+        case WM_INITDIALOG:
+            return OnInitDialog();
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            if (id == IDOK) {
+                OnOK();
+                return TRUE;
+            }
+            if (id == IDCANCEL) {
+                OnCancel();
+                return TRUE;
+            }
+            return OnCommand(id, HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE : FALSE;
+        }
+        case WM_NOTIFY: {
+            LRESULT answer = 0;
+            if (!OnNotify(*reinterpret_cast<const NMHDR*>(lParam), answer)) return FALSE;
+            SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, answer);
             return TRUE;
         }
-        if (id == IDCANCEL) {
-            OnCancel();
-            return TRUE;
+        case WM_DESTROY:
+            OnDestroy();
+            return FALSE;
+        default: {
+            INT_PTR result = FALSE;
+            return OnMessage(message, wParam, lParam, result) ? result : FALSE;
         }
-        return OnCommand(id, HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE : FALSE;
-    }
-    case WM_NOTIFY: {
-        LRESULT answer = 0;
-        if (!OnNotify(*reinterpret_cast<const NMHDR*>(lParam), answer)) return FALSE;
-        SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, answer);
-        return TRUE;
-    }
-    case WM_DESTROY:
-        OnDestroy();
-        return FALSE;
-    default: {
-        INT_PTR result = FALSE;
-        return OnMessage(message, wParam, lParam, result) ? result : FALSE;
-    }
     }
 }
 

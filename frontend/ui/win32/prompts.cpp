@@ -86,8 +86,8 @@ public:
                 browse.pidlRoot = root;
                 browse.pszDisplayName = displayName;
                 browse.lpszTitle = title;
-                browse.ulFlags = rules.acceptable != nullptr ? BIF_BROWSEINCLUDEFILES
-                                                             : BIF_RETURNONLYFSDIRS;
+                browse.ulFlags =
+                    rules.acceptable != nullptr ? BIF_BROWSEINCLUDEFILES : BIF_RETURNONLYFSDIRS;
                 browse.lpfn = browseCallback;
                 browse.lParam = reinterpret_cast<LPARAM>(&rules);
                 if (LPITEMIDLIST item = SHBrowseForFolderA(&browse)) {

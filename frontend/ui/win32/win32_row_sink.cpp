@@ -6,9 +6,13 @@
 
 namespace brindle::win32 {
 
-HWND Win32RowSink::list() const { return GetDlgItem(dialog_, IDC_PRODUCED_LIST); }
+HWND Win32RowSink::list() const {
+    return GetDlgItem(dialog_, IDC_PRODUCED_LIST);
+}
 
-void Win32RowSink::deleteAllRows() { SendMessageA(list(), LVM_DELETEALLITEMS, 0, 0); }
+void Win32RowSink::deleteAllRows() {
+    SendMessageA(list(), LVM_DELETEALLITEMS, 0, 0);
+}
 
 void Win32RowSink::insertRow(std::int32_t index, const std::string& column0) {
     std::string text = column0;
