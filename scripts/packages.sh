@@ -16,7 +16,7 @@ brindle_demo_packages=(
 command -v npm >/dev/null 2>&1 || brindle_demo_packages+=(npm)
 
 brindle_test_packages=(
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev clang-format
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
   xvfb xauth imagemagick xdotool
   libfile-mimeinfo-perl libglib2.0-bin

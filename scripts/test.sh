@@ -18,6 +18,9 @@ if grep -rnE '#include *<(windows\.h|unistd\.h|dirent\.h|spawn\.h|fcntl\.h|signa
   exit 1
 fi
 
+echo "== The C++ files keep the repo's format"
+bash scripts/format.sh --check
+
 echo "== No CMake file passes over a folder it does not find"
 if grep -rnE --include=CMakeLists.txt --exclude-dir=build 'if *\(.*EXISTS' .; then
   echo "a missing or renamed folder must stop the build, not drop its targets and tests" >&2
