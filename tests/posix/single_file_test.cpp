@@ -238,7 +238,11 @@ TEST(SingleFile, EmptyCommandTailRunsNoEngine) {
 // javac compiles a small class into a folder; brindle with the real adapter decompiles it.
 TEST(SingleFile, RealAdapterDecompilesAndTheViewerGetsTheSource) {
     const ProgramFolder program("prog 程序");
+    // The engine as installed: jad, its service and the decompilers' jars beside it.
     fs::copy_file(JAD_EXE, program.engine());
+    const fs::path built = fs::path(JAD_EXE).parent_path();
+    fs::copy_file(built / "jad-service.jar", program.path() / "jad-service.jar");
+    fs::create_directory_symlink(built / "lib", program.path() / "lib");
     program.nameViewer();
     const fs::path source = program.scratch() / "src 源码";
     fs::create_directories(source);

@@ -1,8 +1,7 @@
-// jad with its Vineflower engine: the real Node and the real Vineflower build beside the jad
-// under test, classes javac compiles at test time and the committed Java 21 class files on
-// which Vineflower marks a method it cannot decompile. Each test runs jad from its own program
-// folder (jad, jad-service.jar and vineflower/ as installed, Engine.ini when the test writes
-// one) with its own service folder.
+// jad with its engines: the real service beside the jad under test, with Vineflower and Procyon
+// in it, on classes javac compiles at test time. Each test runs jad from its own program folder
+// (jad, jad-service.jar and lib/ as installed, Engine.ini when the test writes one) with its own
+// service folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,6 +31,15 @@ public class Outer {
 }
 )";
 
+constexpr const char* kPoint = R"(package demo.vf;
+
+public record Point(int x, int y) {
+    public Point {
+        if (x < 0 || y < 0) throw new IllegalArgumentException("outside");
+    }
+}
+)";
+
 // A batch's classes, each in two builds: a file replaced by its other build between two runs.
 constexpr const char* kBatchClasses[] = {"Alpha", "Beta", "Gamma", "Delta"};
 
@@ -40,42 +48,11 @@ std::string batchClass(const std::string& name, const std::string& method) {
            "() { return 1; } }\n";
 }
 
-const fs::path kBuiltEngine = fs::path(JAD_PATH).parent_path();
-const fs::path kModern21 =
-    fs::path(BRINDLE_SOURCE_DIR) / "bench/quality/modern21/classes/demo/modern21/Patterns.class";
-
 bool isProcyons(const std::string& source) {
     return source.find("// Decompiled by Procyon") != std::string::npos;
 }
 
-// jad as installed in a folder of its own.
-class Install {
-public:
-    explicit Install(std::optional<std::string> engineIni = std::nullopt) {
-        fs::copy_file(kBuiltEngine / "jad", dir_.path() / "jad");
-        fs::copy_file(kBuiltEngine / "jad-service.jar", dir_.path() / "jad-service.jar");
-        fs::create_directory_symlink(kBuiltEngine / "vineflower", dir_.path() / "vineflower");
-        if (engineIni) writeFile(dir_.path() / "Engine.ini", *engineIni);
-    }
-
-    // jad on classFile into outFolder; env as runJad takes it, in this install's service folder.
-    JadRun run(const fs::path& classFile, const fs::path& outFolder,
-               std::map<std::string, std::string> env = {}) const {
-        if (!env.contains("BRINDLE_JAD_NODE")) env["BRINDLE_JAD_NODE"] = "node";
-        env.try_emplace("XDG_RUNTIME_DIR", services_.path().string());
-        return runJadAt((dir_.path() / "jad").string(),
-                        {"-sjava", "-8", "-ff", "-d" + outFolder.string(), classFile.string()},
-                        env);
-    }
-
-    const ServiceFolder& services() const { return services_; }
-
-private:
-    TempDir dir_;
-    ServiceFolder services_;
-};
-
-class JadVineflower : public ::testing::Test {
+class JadEngines : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         root_ = new TempDir;
@@ -83,7 +60,9 @@ protected:
         std::map<std::string, std::vector<std::string>> builds;  // output folder: sources
         fs::create_directories(src);
         writeFile(src / "Outer.java", kOuter);
+        writeFile(src / "Point.java", kPoint);
         builds["classes"].push_back((src / "Outer.java").string());
+        builds["classes"].push_back((src / "Point.java").string());
         for (const std::string build : {"first", "second"}) {
             fs::create_directories(src / build);
             for (const std::string name : kBatchClasses) {
@@ -118,11 +97,11 @@ protected:
     static std::string* setupError_;
 };
 
-TempDir* JadVineflower::root_ = nullptr;
-std::string* JadVineflower::setupError_ = new std::string;
+TempDir* JadEngines::root_ = nullptr;
+std::string* JadEngines::setupError_ = new std::string;
 
-TEST_F(JadVineflower, WritesVineflowersSourceWithNestedClassesTheSameWarmAndCold) {
-    const Install install;
+TEST_F(JadEngines, WritesVineflowersSourceWithNestedClassesTheSameWarmAndCold) {
+    const JadInstall install;
     const JadRun warm = install.run(classes() / "Outer.class", out("warm"));
     ASSERT_EQ(warm.exitCode, 0) << warm.err;
     EXPECT_EQ(warm.err, "");
@@ -130,21 +109,30 @@ TEST_F(JadVineflower, WritesVineflowersSourceWithNestedClassesTheSameWarmAndCold
     EXPECT_FALSE(isProcyons(source)) << source;
     EXPECT_NE(source.find("public class Inner"), std::string::npos) << source;
     EXPECT_NE(source.find("new Runnable()"), std::string::npos) << "the anonymous class, folded in";
-    EXPECT_EQ(install.services().services().size(), 1u) << "the Vineflower service answered";
+    EXPECT_EQ(install.services().services().size(), 1u) << "the one service answered";
 
     const JadRun cold =
         install.run(classes() / "Outer.class", out("cold"), {{"BRINDLE_JAD_COLD", "1"}});
     ASSERT_EQ(cold.exitCode, 0) << cold.err;
     EXPECT_EQ(readFile(out("cold") / "Outer.java"), source) << "byte for byte";
-
-    // The engine's own one-shot mode writes the same bytes.
-    const auto direct =
-        runProgram(*findOnPath("node"), {(kBuiltEngine / "vineflower/vineflower.mjs").string(),
-                                         "--cold", (classes() / "Outer.class").string()});
-    EXPECT_EQ(direct.out, source);
 }
 
-TEST_F(JadVineflower, EngineIniNamesOneEngine) {
+TEST_F(JadEngines, ARecordComesOutAsVineflowerWritesIt) {
+    const JadInstall install;
+    const JadRun run = install.run(classes() / "Point.class", out("record"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string source = readFile(out("record") / "Point.java").value_or("");
+    EXPECT_NE(source.find("public record Point(int x, int y)"), std::string::npos) << source;
+
+    // What Procyon alone writes instead.
+    const JadInstall procyon("procyon\r\n");
+    ASSERT_EQ(procyon.run(classes() / "Point.class", out("record-procyon")).exitCode, 0);
+    const std::string procyons = readFile(out("record-procyon") / "Point.java").value_or("");
+    EXPECT_TRUE(isProcyons(procyons)) << procyons;
+    EXPECT_EQ(procyons.find("public record"), std::string::npos) << procyons;
+}
+
+TEST_F(JadEngines, EngineIniNamesOneEngine) {
     const struct {
         const char* ini;
         bool procyon;
@@ -155,75 +143,22 @@ TEST_F(JadVineflower, EngineIniNamesOneEngine) {
                  {"cfr\r\n", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);
-        const Install install(c.ini);
+        const JadInstall install(c.ini);
         const JadRun run = install.run(classes() / "Outer.class", out("ini"));
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(isProcyons(readFile(out("ini") / "Outer.java").value_or("")), c.procyon);
     }
 }
 
-TEST_F(JadVineflower, ProcyonTakesOverWhereVineflowerGivesNoSource) {
-    // A node that fails every class file: the service never starts, the cold run says why.
-    const TempDir fake;
-    const fs::path node = fake.path() / "node";
-    writeScript(node, "echo 'Vineflower wrote no source for demo/vf/Outer' >&2\nexit 1\n");
-
-    const Install byDefault;
-    const JadRun fallback = byDefault.run(classes() / "Outer.class", out("fallback"),
-                                          {{"BRINDLE_JAD_NODE", node.string()}});
-    ASSERT_EQ(fallback.exitCode, 0) << fallback.err;
-    EXPECT_EQ(fallback.err, "");
-    EXPECT_TRUE(isProcyons(readFile(out("fallback") / "Outer.java").value_or("")));
-
-    // Vineflower alone: its failure is the outcome, one line.
-    const Install alone("vineflower\r\n");
-    const JadRun failed =
-        alone.run(classes() / "Outer.class", out("alone"), {{"BRINDLE_JAD_NODE", node.string()}});
-    EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_EQ(failed.err, "jad: " + (classes() / "Outer.class").string() +
-                              ": decompiler produced no output: Vineflower wrote no source for "
-                              "demo/vf/Outer\n");
-    EXPECT_FALSE(fs::exists(out("alone") / "Outer.java"));
-}
-
-TEST_F(JadVineflower, AClassFileNeitherEngineCanReadFailsWithOneLine) {
+TEST_F(JadEngines, AClassFileNeitherEngineCanReadFailsWithOneLine) {
     const TempDir bad;
     writeFile(bad.path() / "Broken.class", std::string("\xca\xfe\xba\xbe\0\0\0\x34\0\x10", 10));
-    const Install install;
+    const JadInstall install;
     const JadRun run = install.run(bad.path() / "Broken.class", out("broken"));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_TRUE(run.err.starts_with("jad: " + (bad.path() / "Broken.class").string() + ": "))
         << run.err;
-}
-
-TEST_F(JadVineflower, WithoutNodeProcyonAloneSaysNothingMore) {
-    // A PATH that finds java and no node.
-    const TempDir bin;
-    fs::create_symlink(*findOnPath("java"), bin.path() / "java");
-    const Install install;
-    const JadRun run =
-        install.run(classes() / "Outer.class", out("nonode"), {{"PATH", bin.path().string()}});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(isProcyons(readFile(out("nonode") / "Outer.java").value_or("")));
-}
-
-TEST_F(JadVineflower, ProcyonsHelperOutputIsNeverWrittenWhereVineflowerDidBetter) {
-    const Install byDefault;
-    const JadRun run = byDefault.run(kModern21, out("modern21"));
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string source = readFile(out("modern21") / "Patterns.java").value_or("");
-    EXPECT_EQ(source.find("ProcyonInvokeDynamicHelper"), std::string::npos) << source;
-    EXPECT_FALSE(isProcyons(source));
-
-    // What the default spares the user: Procyon alone writes the helper.
-    const Install procyon("procyon\r\n");
-    ASSERT_EQ(procyon.run(kModern21, out("modern21-procyon")).exitCode, 0);
-    EXPECT_NE(readFile(out("modern21-procyon") / "Patterns.java")
-                  .value_or("")
-                  .find("ProcyonInvokeDynamicHelper"),
-              std::string::npos);
 }
 
 // A folder of the batch classes' first builds, in the order the folder lists them.
@@ -245,14 +180,14 @@ std::vector<fs::path> batchFolder(const fs::path& root, const fs::path& builds) 
 const std::map<std::string, std::string> kSlowDecompile{{"BRINDLE_JAD_SERVICE_DELAY_MS", "6000"},
                                                         {"BRINDLE_JAD_TIMEOUT", "3"}};
 
-TEST_F(JadVineflower, AResultDecompiledAheadIsUsedOnlyForAnUnchangedFile) {
+TEST_F(JadEngines, AResultDecompiledAheadIsUsedOnlyForAnUnchangedFile) {
     // Four class files, requested in the order the folder lists them: the first two make a
     // batch, the service decompiles the other two ahead.
     const TempDir batch;
     const std::vector<fs::path> order = batchFolder(batch.path(), root_->path());
     ASSERT_EQ(order.size(), 4u);
 
-    const Install install;
+    const JadInstall install;
     for (const fs::path& first : {order[0], order[1]}) {
         const JadRun run = install.run(first, out("batch"), {{"BRINDLE_JAD_WORKERS", "2"}});
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -283,12 +218,12 @@ TEST_F(JadVineflower, AResultDecompiledAheadIsUsedOnlyForAnUnchangedFile) {
         std::string::npos);
 }
 
-TEST_F(JadVineflower, ASecondBatchRightAfterTheFirstIsDecompiledAheadToo) {
+TEST_F(JadEngines, ASecondBatchRightAfterTheFirstIsDecompiledAheadToo) {
     const TempDir batch;
     const std::vector<fs::path> order = batchFolder(batch.path(), root_->path());
     ASSERT_EQ(order.size(), 4u);
 
-    const Install install;
+    const JadInstall install;
     const std::map<std::string, std::string> workers{{"BRINDLE_JAD_WORKERS", "2"}};
     for (const fs::path& file : order) {
         const JadRun run = install.run(file, out("first walk"), workers);
