@@ -98,6 +98,7 @@ protected:
         state_.outputFolder = state_.defaultOutputFolder;
         state_.viewerCommand = "Notepad.exe ";
         state_.enginePath = engine() + " ";
+        state_.settingsFolder = program_;
     }
 
     // Opens the window; the state as the test has set it up so far.

@@ -172,7 +172,7 @@ void CBrindleDlg::focusList() {
 void CBrindleDlg::chooseViewer() {
     const std::optional<std::string> chosen =
         prompts_.chooseFile(m_hWnd, texts_.viewerChooserTitle, texts_.viewerFilter);
-    if (chosen) applyViewerChoice(state_, programFolder_, *chosen);
+    if (chosen) applyViewerChoice(platform_, state_, *chosen);
 }
 
 void CBrindleDlg::chooseSourceFolder() {
@@ -202,7 +202,7 @@ void CBrindleDlg::chooseOutputFolder() {
     const std::optional<std::string> chosen = prompts_.chooseFolder(
         m_hWnd, texts_.outputChooserTitle, texts_.chooserRoot, state_.browseStartPath);
     if (!chosen) return;
-    switch (applyOutputChoice(state_, platform_.pathStyle(), programFolder_, *chosen)) {
+    switch (applyOutputChoice(platform_, state_, *chosen)) {
         case OutputChoice::RootRefused:
             prompts_.warn(m_hWnd, texts_.rootRefused, texts_.warning);
             return;

@@ -25,7 +25,8 @@ namespace brindle::win32 {
 
 class CBrindleDlg final : public CDialogBase {
 public:
-    // programFolder ends in a backslash; the settings files and the registrar live there.
+    // programFolder ends in a backslash; the registrar lives there. The settings files are in
+    // the state's settings folder.
     CBrindleDlg(Platform& platform, FrontEndState& state, const Texts& texts,
                 std::string programFolder, Prompts& prompts, HWND parent = nullptr);
 
