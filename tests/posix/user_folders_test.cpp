@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "os/host_platform.h"
+#include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 
 namespace brindle {
@@ -16,21 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets (or, for null, removes) an environment variable while it lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedVariable;
 
 TEST(PosixUserFolders, FollowTheXdgBaseDirectoryRules) {
     struct Case {
