@@ -33,7 +33,10 @@ if ((EUID == 0)); then
     set -u
     folder=$1 wine=$2
     shift 2
-    mount --bind "$folder" "$folder" && mount -o remount,bind,ro "$folder" || exit 125
+    if ! { mount --bind "$folder" "$folder" && mount -o remount,bind,ro "$folder"; }; then
+      echo "read_only_folder.sh: cannot mount $folder read-only" >&2
+      exit 125
+    fi
     if $wine; then wineserver -k 2>/dev/null; wineserver -w; fi
     status=0
     "$@" || status=$?
