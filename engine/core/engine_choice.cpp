@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "common/files.h"
+#include "common/user_folders.h"
 
 namespace brindle::engine {
 namespace {
@@ -24,12 +25,19 @@ EngineChoice engineChoice(const std::optional<common::SettingsLine>& line) {
     return EngineChoice::Better;
 }
 
-EngineChoice readEngineChoice(const std::string& programFolder) {
-    if (programFolder.empty()) return EngineChoice::Better;
+std::string engineSettingsFile(const std::string& programFolder) {
+    if (!programFolder.empty() && common::canCreateFileIn(programFolder))
+        return programFolder + kEngineSettingsFile;
+    const std::string user = common::userSettingsFolder();
+    return user.empty() ? user : common::joinPath(user, kEngineSettingsFile);
+}
+
+EngineChoice readEngineChoice(const std::string& path) {
+    if (path.empty()) return EngineChoice::Better;
     std::string bytes;
     // Two bytes past the limit tell a line that ends there (CR LF) from one that is cut.
-    const common::ReadStatus read = common::readWholeFile(
-        programFolder + kEngineSettingsFile, common::kSettingsReadLimit + 2, bytes, nullptr);
+    const common::ReadStatus read =
+        common::readWholeFile(path, common::kSettingsReadLimit + 2, bytes, nullptr);
     if (read != common::ReadStatus::Ok) return EngineChoice::Better;
     return engineChoice(common::parseSettingsLine(bytes));
 }

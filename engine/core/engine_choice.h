@@ -24,8 +24,13 @@ inline constexpr const char* kEngineSettingsFile = "Engine.ini";
 // else, an empty line or no line at all: the default (Better).
 EngineChoice engineChoice(const std::optional<common::SettingsLine>& line);
 
-// Reads programFolder + Engine.ini (programFolder ends in a separator; empty: no file).
-EngineChoice readEngineChoice(const std::string& programFolder);
+// Where Engine.ini is read: in the program folder where a file can be created there (a portable
+// copy), else in the user's settings folder (an installed engine: the program folder is the
+// system's); empty when neither is known. programFolder ends in a separator or is empty.
+std::string engineSettingsFile(const std::string& programFolder);
+
+// Reads the Engine.ini at path (empty: no file).
+EngineChoice readEngineChoice(const std::string& path);
 
 // The name the service and its cold run take for a choice.
 std::string_view engineName(EngineChoice choice);

@@ -81,7 +81,7 @@ EngineResult runEngine(std::span<const std::string_view> args, EngineHost& host)
     result.outcome = readSettings([&host](const char* name) { return host.environment(name); },
                                   host.listSeparator(), settings);
     if (!result.outcome.succeeded()) return result;
-    settings.engine = readEngineChoice(common::programFolder());
+    settings.engine = readEngineChoice(engineSettingsFile(common::programFolder()));
 
     const std::string& file = command.line.classFile;
     result.classFile = file;

@@ -41,17 +41,20 @@ TEST(EngineChoice, EngineIniIsReadBesideTheProgram) {
         fs::temp_directory_path() /
         ("brindle-engine-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::create_directories(folder);
-    const std::string programFolder = folder.string() + "/";
-    EXPECT_EQ(readEngineChoice(programFolder), EngineChoice::Better) << "no file";
+    const std::string file = engineSettingsFile(folder.string() + "/");
+    EXPECT_EQ(fs::path(file), folder / kEngineSettingsFile) << "a folder that takes a file";
+    EXPECT_EQ(readEngineChoice(file), EngineChoice::Better) << "no file";
     for (const auto& [bytes, choice] :
          {std::pair{"Procyon\r\n", EngineChoice::Procyon},
           std::pair{"vineflower\n", EngineChoice::Vineflower},
           std::pair{"vineflower\r\nprocyon\r\n", EngineChoice::Vineflower},
           std::pair{"", EngineChoice::Better}}) {
         std::ofstream(folder / kEngineSettingsFile, std::ios::binary) << bytes;
-        EXPECT_EQ(readEngineChoice(programFolder), choice) << bytes;
+        EXPECT_EQ(readEngineChoice(file), choice) << bytes;
     }
-    EXPECT_EQ(readEngineChoice(""), EngineChoice::Better) << "no program folder known";
+    EXPECT_EQ(readEngineChoice(""), EngineChoice::Better) << "no file known";
+    EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), kEngineSettingsFile)
+        << "the check that the folder takes a file leaves nothing behind";
     fs::remove_all(folder);
 }
 

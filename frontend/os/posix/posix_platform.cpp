@@ -15,6 +15,7 @@
 #include "common/files.h"
 #include "common/process.h"
 #include "common/program_path.h"
+#include "common/user_folders.h"
 #include "core/batch_paths.h"
 #include "core/path_rules.h"
 #include "core/process_output.h"
@@ -87,33 +88,10 @@ public:
     std::string programPath() override { return common::programPath(); }
 
     bool canCreateFileIn(const std::string& folder) override {
-        static std::atomic<unsigned> counter{0};
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string probe = folder + ".brindle-write-check-" + std::to_string(getpid()) +
-                                      "-" + std::to_string(counter++);
-            // O_EXCL: a name that is taken is neither opened nor removed.
-            const int file = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (file >= 0) {
-                close(file);
-                unlink(probe.c_str());
-                return true;
-            }
-            if (errno != EEXIST) return false;
-        }
-        return false;
+        return common::canCreateFileIn(folder);
     }
 
-    // The XDG base-directory rules: $XDG_CONFIG_HOME where it is an absolute path, else
-    // $HOME/.config.
-    std::string userSettingsFolder() override {
-        std::string config = absoluteFolderFrom("XDG_CONFIG_HOME");
-        if (config.empty()) {
-            const std::string home = absoluteFolderFrom("HOME");
-            if (home.empty()) return {};
-            config = common::joinPath(home, ".config");
-        }
-        return common::joinPath(config, "brindle");
-    }
+    std::string userSettingsFolder() override { return common::userSettingsFolder(); }
 
     std::string userDocumentsFolder() override { return absoluteFolderFrom("HOME"); }
 

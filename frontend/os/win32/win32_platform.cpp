@@ -12,8 +12,10 @@
 #include <mutex>
 #include <vector>
 
+#include "common/user_folders.h"
 #include "common/win32/child_handles.h"
 #include "common/win32/pipe_reader.h"
+#include "common/win32/wide_text.h"
 #include "core/batch_paths.h"
 #include "core/path_rules.h"
 #include "core/process_output.h"
@@ -58,26 +60,14 @@ std::optional<std::string> ansiFromWide(const std::wstring& text) {
     return narrow;
 }
 
-// A folder as the environment names it, when it is an absolute path ("C:\...", "\\server\..."),
-// less its trailing backslashes; else empty. Read through the wide API: Wine's ANSI one cuts a
-// value with double-byte characters short.
-std::string absoluteFolderFrom(const wchar_t* variable) {
-    std::wstring value(MAX_PATH + 1, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetEnvironmentVariableW(variable, value.data(), static_cast<DWORD>(value.size()));
-        if (length == 0) return {};
-        if (length < value.size()) {
-            value.resize(length);
-            break;
-        }
-        value.resize(length);
-    }
-    const bool drive = value.size() >= 3 && value[1] == L':' && value[2] == L'\\';
-    const bool share = value.compare(0, 2, L"\\\\") == 0;
-    const std::optional<std::string> folder = ansiFromWide(value);
-    if ((!drive && !share) || !folder) return {};
-    return withoutTrailingSeparators(*folder, kWin32Style);
+// ANSI text in UTF-16.
+std::wstring wideFromAnsi(const std::string& text) {
+    if (text.empty() || text.size() > INT_MAX) return {};
+    const int length = static_cast<int>(text.size());
+    const int wideLength = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(wideLength, 0)), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), wideLength);
+    return wide;
 }
 
 // One of the user's shell folders (CSIDL_APPDATA, CSIDL_PERSONAL), wherever it was moved to;
@@ -280,30 +270,15 @@ public:
 
     // Brindle.exe is a 64-bit program that asks for no elevation, so Windows never redirects
     // its writes into a virtual store: a folder that takes this file takes the settings too.
+    // Brindle.exe's texts are ANSI; the shared helpers speak UTF-8.
     bool canCreateFileIn(const std::string& folder) override {
-        static std::atomic<unsigned> counter{0};
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            char name[64];
-            std::snprintf(name, sizeof name, "Brindle-write-check-%lu-%u.tmp",
-                          GetCurrentProcessId(), counter++);
-            // Deleted when closed, and by the system should Brindle end before that.
-            const HANDLE file = CreateFileA(
-                (folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-                nullptr);
-            if (file != INVALID_HANDLE_VALUE) {
-                CloseHandle(file);
-                return true;
-            }
-            if (GetLastError() != ERROR_FILE_EXISTS) return false;
-        }
-        return false;
+        return common::canCreateFileIn(common::win32::narrow(wideFromAnsi(folder)));
     }
 
     std::string userSettingsFolder() override {
-        std::string appData = absoluteFolderFrom(L"APPDATA");
-        if (appData.empty()) appData = shellFolder(CSIDL_APPDATA);
-        return appData.empty() ? appData : appData + "\\Brindle";
+        const std::string folder = common::userSettingsFolder();
+        if (folder.empty()) return {};
+        return ansiFromWide(common::win32::widen(folder)).value_or(std::string());
     }
 
     std::string userDocumentsFolder() override { return shellFolder(CSIDL_PERSONAL); }
