@@ -1,24 +1,29 @@
-// What the resident decompiler service buys, on Debian's commons-lang3 and guava jars
+// What jad and its resident service cost in a batch, on Debian's commons-lang3 and guava jars
 // (libcommons-lang3-java, libguava-java), each extracted into a temporary tree of class files:
-//   whole jar:    Procyon's own run over the jar in one Java VM (the baseline)
-//   batches:      the batch walk through the Linux platform layer with jad and its service,
-//                 the first batch right after the service started (it was started by one jad run
-//                 on a small class), then a second one, for 1, 2 and 4 workers and the default
-//                 (the cores less one; the service has a decompiler more than its workers); each
-//                 with a service of its own, whose peak memory (VmHWM) is shown, and with the
-//                 processor time the service and the jad runs took (apart from other load),
-//                 the service's split into its decompilers, garbage collection and the VM's
-//                 compilers
-//   warm == cold: every class file decompiled cold too, byte-compared with every batch: the
-//                 service program's cold mode, a fresh Procyon for each class file as a cold
-//                 jad run has, many class files in one VM (one VM per core)
+//   baselines:    Procyon's own command line over the whole jar in one Java VM (Debian's
+//                 procyon-decompiler), and Vineflower's own (`java -jar` on the jar the engine
+//                 carries, on every core)
+//   batches:      the batch walk through the Linux platform layer with jad and its service, for
+//                 each engine asked for (the default, or one that Engine.ini names, from an
+//                 install of its own) and each worker count (the default: the cores less one;
+//                 the service has a decompiler more than its workers): the first batch right
+//                 after the service started (it was started by one jad run on a small class),
+//                 then a second one; each with a service of its own, whose peak memory (VmHWM)
+//                 is shown, and with the processor time the service and the jad runs took
+//                 (apart from other load), the service's split into its decompilers, garbage
+//                 collection and the VM's compilers
+//   warm == cold: every class file decompiled cold too, byte-compared with every batch of its
+//                 engine: the service program's cold mode, fresh decompilers for each class file
+//                 as a cold jad run has, many class files in one VM (one VM per core)
 // and, for the first jar:
 //   cold batch:   the batch with BRINDLE_JAD_COLD=1 on a sample of 30 classes, scaled to the jar
 //   jad warm:     the median of one jad run on a small class
 //   single file:  `brindle FILE.class` in a temporary program folder, from its start to the start
 //                 of the viewer (this program again, recording the time), with the service warm
 // Every service runs with a temporary XDG_RUNTIME_DIR and is ended at the end.
-// Usage: jad_service_bench [jar...]   (default: commons-lang3 and guava from /usr/share/java)
+// Usage: jad_service_bench [--engines default,procyon,...] [--workers N,...] [jar...]
+//   (default: the default engine, the default workers, commons-lang3 and guava from
+//   /usr/share/java)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -166,11 +171,12 @@ struct Batch {
     double jadCpu = 0;
 };
 
-Batch batch(const fs::path& source, const fs::path& output, pid_t service = -1) {
+Batch batch(const fs::path& jad, const fs::path& source, const fs::path& output,
+            pid_t service = -1) {
     FrontEndState state;
     state.sourceFolder = source.string();
     state.outputFolder = output.string();
-    state.enginePath = std::string(JAD_PATH) + " ";
+    state.enginePath = jad.string() + " ";
     testing::NullSink sink;
     BatchWalker walker(hostPlatform(), state, sink, hostTexts());
     Batch b;
@@ -245,6 +251,38 @@ void stopServices(const fs::path& folder) {
     for (const pid_t pid : services(folder)) kill(pid, SIGTERM);
 }
 
+// jad as installed in a folder of its own, with Engine.ini naming `engine` unless it is the
+// default: the program, its service and the decompilers' jars.
+fs::path installFor(const fs::path& root, const std::string& engine) {
+    const fs::path folder = root / ("jad " + engine);
+    if (fs::exists(folder / "jad")) return folder;
+    fs::create_directories(folder);
+    const fs::path built = fs::path(JAD_PATH).parent_path();
+    fs::copy_file(JAD_PATH, folder / "jad");
+    fs::copy_file(SERVICE_JAR_PATH, folder / "jad-service.jar");
+    fs::create_directory_symlink(built / "lib", folder / "lib");
+    if (engine != "default") std::ofstream(folder / "Engine.ini") << engine << "\r\n";
+    return folder;
+}
+
+// The decompilers' jars beside the built jad, joined for a class path.
+std::string decompilerJars() {
+    std::vector<std::string> jars;
+    for (const auto& jar : fs::directory_iterator(fs::path(JAD_PATH).parent_path() / "lib"))
+        jars.push_back(jar.path().string());
+    std::sort(jars.begin(), jars.end());
+    std::string joined;
+    for (const std::string& jar : jars) joined += (joined.empty() ? "" : ":") + jar;
+    return joined;
+}
+
+// Vineflower's own jar, which the engine carries.
+std::string vineflowerJar() {
+    for (const auto& jar : fs::directory_iterator(fs::path(JAD_PATH).parent_path() / "lib"))
+        if (jar.path().filename().string().starts_with("vineflower-")) return jar.path().string();
+    return {};
+}
+
 // A fresh socket folder: the next jad run starts a new service there. Its path is kept short
 // (a socket's path has room for about a hundred bytes).
 fs::path freshRuntime(const fs::path& root, unsigned decompilers) {
@@ -269,7 +307,8 @@ double singleFile(const fs::path& program, const fs::path& classFile, const fs::
 }
 
 struct Series {
-    std::string name;  // "1", "default (1)", ...
+    std::string engine;
+    std::string name;  // "1", "1 (the default)", ...
     Batch first;
     Batch second;
     double peak = 0;
@@ -290,20 +329,21 @@ void batchRow(const char* what, const Batch& b, double baseline) {
                 b.serviceSplit.compilers);
 }
 
-// The class path of Procyon's own command line and of jad's cold runs (with the service's jar).
+// The class path of Procyon's own command line, Debian's.
 constexpr const char* kProcyonClassPath =
     "/usr/share/java/procyon-decompiler.jar:/usr/share/java/procyon-compilertools.jar:"
     "/usr/share/java/procyon-core.jar:/usr/share/java/procyon-expressions.jar:"
     "/usr/share/java/procyon-reflection.jar:/usr/share/java/jcommander.jar";
 
 // The cold runs' sources of every class file, `<cold>/<folder>/<name>.java` as jad names them,
-// made by the service program's cold mode: a fresh Procyon for each class file, so the bytes
-// are a cold jad run's, in one VM for many of them (a VM per class file would take most of the
-// benchmark's time). One VM per core, each with its share of the files; the optimising
-// compiler's top tier is left out (it changes nothing a program computes, and a fresh Procyon
-// never runs long enough to use it).
-void coldSources(const std::vector<fs::path>& files, const fs::path& classes, const fs::path& cold,
-                 const fs::path& scratch, unsigned cores) {
+// made by the service program's cold mode with `engine`: fresh decompilers for each class file,
+// so the bytes are a cold jad run's, in one VM for many of them (a VM per class file would take
+// most of the benchmark's time). One VM per core, each with its share of the files; the
+// optimising compiler's top tier is left out (it changes nothing a program computes, and a
+// fresh decompiler never runs long enough to use it).
+void coldSources(const std::string& engine, const std::vector<fs::path>& files,
+                 const fs::path& classes, const fs::path& cold, const fs::path& scratch,
+                 unsigned cores) {
     std::vector<std::ofstream> lists;
     std::vector<std::string> listNames;
     for (unsigned i = 0; i < cores; ++i) {
@@ -317,16 +357,16 @@ void coldSources(const std::vector<fs::path>& files, const fs::path& classes, co
         lists[i % cores] << files[i].string() << '\t' << source.string() << '\n';
     }
     for (std::ofstream& list : lists) list.close();
-    const std::string classPath = std::string(kProcyonClassPath) + ":" + SERVICE_JAR_PATH;
+    const std::string classPath = decompilerJars() + ":" + SERVICE_JAR_PATH;
     const char* locale = std::getenv("LC_ALL");
     const std::string saved = locale != nullptr ? locale : "";
     setenv("LC_ALL", "C.UTF-8", 1);  // as jad runs java
     std::vector<pid_t> vms;
     for (const std::string& list : listNames) {
-        vms.push_back(start(
-            {"java", "-XX:-UsePerfData", "-XX:-OmitStackTraceInFastThrow",
-             "-XX:TieredStopAtLevel=1", "-cp", classPath, "brindle.jad.JadService", "--cold-each"},
-            list));
+        vms.push_back(start({"java", "-XX:-UsePerfData", "-XX:-OmitStackTraceInFastThrow",
+                             "-XX:TieredStopAtLevel=1", "-cp", classPath, "brindle.jad.JadService",
+                             "--cold-each", engine},
+                            list));
     }
     for (const pid_t vm : vms) exitStatus(vm);
     if (locale != nullptr) {
@@ -343,9 +383,15 @@ fs::path smallest(const std::vector<fs::path>& files) {
     });
 }
 
+struct Options {
+    std::vector<std::string> engines{"default"};
+    std::vector<unsigned> workers;  // empty: the default (the cores less one)
+    std::vector<std::string> jars;
+};
+
 // The figures for one jar; `more`: also the cold batch, the single warm runs and brindle's
 // single-file mode.
-int benchJar(const fs::path& root, const std::string& jar, bool more) {
+int benchJar(const fs::path& root, const std::string& jar, const Options& options, bool more) {
     const std::string name = fs::path(jar).stem().string();
     const fs::path classes = root / name / "classes";
     fs::create_directories(classes);
@@ -359,73 +405,95 @@ int benchJar(const fs::path& root, const std::string& jar, bool more) {
     std::printf("%s: %d class files, %u cores\n", jar.c_str(), n, cores);
     std::fflush(stdout);
 
-    const double wholeJarCpuBefore = childrenCpuSeconds();
-    const double wholeJar = timed([&] {
+    const double procyonCpuBefore = childrenCpuSeconds();
+    const double procyonWhole = timed([&] {
         run({"java", "-XX:-UsePerfData", "-cp", kProcyonClassPath,
-             "com.strobel.decompiler.DecompilerDriver", "-o", (root / name / "whole").string(),
-             jar});
+             "com.strobel.decompiler.DecompilerDriver", "-o",
+             (root / name / "procyon whole").string(), jar});
     });
-    const double wholeJarCpu = childrenCpuSeconds() - wholeJarCpuBefore;
+    const double procyonCpu = childrenCpuSeconds() - procyonCpuBefore;
+    const double vineflowerCpuBefore = childrenCpuSeconds();
+    const double vineflowerWhole = timed([&] {
+        run({"java", "-XX:-UsePerfData", "-jar", vineflowerJar(), jar,
+             (root / name / "vineflower whole").string()});
+    });
+    const double vineflowerCpu = childrenCpuSeconds() - vineflowerCpuBefore;
     const fs::path small = smallest(files);
 
-    // 1, 2 and 4 workers, and the default (the cores less one) when it is none of them.
     const unsigned fallback = std::max(1u, cores - 1);
-    std::vector<std::pair<std::string, unsigned>> configs;
-    for (const unsigned count : {1u, 2u, 4u})
-        configs.push_back(
-            {std::to_string(count) + (count == fallback ? " (the default)" : ""), count});
-    if (fallback != 1 && fallback != 2 && fallback != 4)
-        configs.insert(configs.begin(), {std::to_string(fallback) + " (the default)", fallback});
+    const std::vector<unsigned> workerCounts =
+        options.workers.empty() ? std::vector<unsigned>{fallback} : options.workers;
     std::vector<Series> series;
     fs::path lastRuntime;
-    for (const auto& [label, workers] : configs) {
-        Series s;
-        s.name = label;
-        lastRuntime = freshRuntime(root / name, workers);
-        setenv("BRINDLE_JAD_WORKERS", std::to_string(workers).c_str(), 1);
-        const fs::path out = root / name / ("warm " + label);
-        run({JAD_PATH, "-d" + (out / "small").string(), small.string()});
-        const std::vector<pid_t> pids = services(lastRuntime);
-        const pid_t service = pids.empty() ? -1 : pids.front();
-        s.first = batch(classes, out / "first", service);
-        s.second = batch(classes, out / "second", service);
-        s.outputs = {out / "first", out / "second"};
-        if (service > 0) s.peak = peakMiB(service);
-        // The last service stays for the single runs below.
-        if (!more || workers != 4) stopServices(lastRuntime);
-        series.push_back(std::move(s));
+    fs::path lastJad;
+    for (const std::string& engine : options.engines) {
+        const fs::path jad = installFor(root, engine) / "jad";
+        for (const unsigned workers : workerCounts) {
+            Series s;
+            s.engine = engine;
+            s.name = std::to_string(workers) + (workers == fallback ? " (the default)" : "");
+            lastRuntime = freshRuntime(root / name / engine, workers);
+            lastJad = jad;
+            setenv("BRINDLE_JAD_WORKERS", std::to_string(workers).c_str(), 1);
+            const fs::path out = root / name / (engine + " warm " + std::to_string(workers));
+            run({jad.string(), "-d" + (out / "small").string(), small.string()});
+            const std::vector<pid_t> pids = services(lastRuntime);
+            const pid_t service = pids.empty() ? -1 : pids.front();
+            s.first = batch(jad, classes, out / "first", service);
+            s.second = batch(jad, classes, out / "second", service);
+            s.outputs = {out / "first", out / "second"};
+            if (service > 0) s.peak = peakMiB(service);
+            // The last service stays for the single runs below.
+            const bool last = engine == options.engines.back() && workers == workerCounts.back();
+            if (!more || !last) stopServices(lastRuntime);
+            series.push_back(std::move(s));
+        }
     }
     unsetenv("BRINDLE_JAD_WORKERS");
 
     std::printf("  %-46s %8.2f s  %7.1f ms/class  (%.2f s processor time)\n",
-                "whole jar, Procyon in one VM (baseline)", wholeJar, wholeJar * 1e3 / n,
-                wholeJarCpu);
+                "whole jar, Procyon in one VM (baseline)", procyonWhole, procyonWhole * 1e3 / n,
+                procyonCpu);
+    std::printf("  %-46s %8.2f s  %7.1f ms/class  (%.2f s processor time)\n",
+                "whole jar, Vineflower, every core", vineflowerWhole, vineflowerWhole * 1e3 / n,
+                vineflowerCpu);
     for (const Series& s : series) {
-        std::printf("  workers: %s, service peak %.0f MiB\n", s.name.c_str(), s.peak);
-        batchRow("batch, first after the service started", s.first, wholeJar);
-        batchRow("batch, second", s.second, wholeJar);
+        std::printf("  engine: %s, workers: %s, service peak %.0f MiB\n", s.engine.c_str(),
+                    s.name.c_str(), s.peak);
+        batchRow("batch, first after the service started", s.first, procyonWhole);
+        std::printf("  %-46s %8s    %5.2f x Vineflower's whole-jar run\n", "", "",
+                    s.first.seconds / vineflowerWhole);
+        batchRow("batch, second", s.second, procyonWhole);
     }
     std::fflush(stdout);
 
-    // Every class file cold, compared with every batch.
-    const fs::path cold = root / name / "cold";
-    const double coldAll = timed([&] { coldSources(files, classes, cold, root / name, cores); });
-    int same = 0;
-    int compared = 0;
-    for (const fs::path& file : files) {
-        const fs::path relative =
-            fs::relative(file, classes).parent_path() / (file.stem().string() + ".java");
-        ++compared;
-        const std::string expected = contents(cold / relative);
-        bool equal = !expected.empty();
-        for (const Series& s : series)
-            for (const fs::path& out : s.outputs)
-                equal = equal && contents(out / relative) == expected;
-        if (equal) ++same;
+    // Every class file cold with each engine, compared with every batch of that engine.
+    for (const std::string& engine : options.engines) {
+        const fs::path cold = root / name / (engine + " cold");
+        const fs::path scratch = root / name / (engine + " lists");
+        fs::create_directories(scratch);
+        const double coldAll =
+            timed([&] { coldSources(engine, files, classes, cold, scratch, cores); });
+        int same = 0;
+        int compared = 0;
+        for (const fs::path& file : files) {
+            const fs::path relative =
+                fs::relative(file, classes).parent_path() / (file.stem().string() + ".java");
+            ++compared;
+            const std::string expected = contents(cold / relative);
+            bool equal = !expected.empty();
+            for (const Series& s : series) {
+                if (s.engine != engine) continue;
+                for (const fs::path& out : s.outputs)
+                    equal = equal && contents(out / relative) == expected;
+            }
+            if (equal) ++same;
+        }
+        std::printf(
+            "  %s: warm and cold sources byte-equal: %d of %d (every batch above; cold "
+            "runs: %.0f s)\n",
+            engine.c_str(), same, compared, coldAll);
     }
-    std::printf(
-        "  warm and cold sources byte-equal: %d of %d (every batch above; cold runs: %.0f s)\n",
-        same, compared, coldAll);
 
     if (more) {
         // The cold batch: a sample of 30 classes spread over the jar, in a tree of their own.
@@ -438,17 +506,17 @@ int benchJar(const fs::path& root, const std::string& jar, bool more) {
             fs::copy_file(file, target);
         }
         setenv("BRINDLE_JAD_COLD", "1", 1);
-        const Batch coldBatch = batch(sample, root / name / "cold batch");
+        const Batch coldBatch = batch(lastJad, sample, root / name / "cold batch");
         unsetenv("BRINDLE_JAD_COLD");
         const double coldScaled = coldBatch.seconds * n / std::max(coldBatch.files, 1);
-        row("batch, jad cold (30 classes, scaled)", coldScaled, n, wholeJar);
+        row("batch, jad cold (30 classes, scaled)", coldScaled, n, procyonWhole);
 
-        // With the last service (4 decompilers) warm.
+        // With the last service warm.
         std::vector<double> jadRuns;
         const fs::path smallOut = root / name / "small";
         for (int i = 0; i < 31; ++i)
             jadRuns.push_back(timed([&] {
-                run({JAD_PATH, "-d" + smallOut.string(), small.string()});
+                run({lastJad.string(), "-d" + smallOut.string(), small.string()});
             }));
         std::printf("  jad warm, small class, median of %zu: %.1f ms\n", jadRuns.size(),
                     median(jadRuns) * 1e3);
@@ -457,8 +525,8 @@ int benchJar(const fs::path& root, const std::string& jar, bool more) {
         const fs::path program = root / "program";
         fs::create_directories(program);
         fs::copy_file(BRINDLE_PATH, program / "brindle");
-        // Links to the built jad: its service is the one warmed above.
-        fs::create_symlink(JAD_PATH, program / "jad");
+        // Links to the last install's jad: its service is the one warmed above.
+        fs::create_symlink(lastJad, program / "jad");
         std::ofstream(program / "ShellApp.ini")
             << fs::read_symlink("/proc/self/exe").string() << "\r\n";
         const fs::path viewerLog = root / "viewer.log";
@@ -478,14 +546,23 @@ int benchJar(const fs::path& root, const std::string& jar, bool more) {
     return 0;
 }
 
-int bench(const std::vector<std::string>& jars) {
+std::vector<std::string> splitCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, ',');)
+        if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+int bench(const Options& options) {
     testing::TempFolder temp;
     const fs::path root = temp.path();
     unsetenv("BRINDLE_JAD_COLD");
     unsetenv("BRINDLE_JAD_WORKERS");
     unsetenv("BRINDLE_JAD_AHEAD");
     int status = 0;
-    for (std::size_t i = 0; i < jars.size(); ++i) status |= benchJar(root, jars[i], i == 0);
+    for (std::size_t i = 0; i < options.jars.size(); ++i)
+        status |= benchJar(root, options.jars[i], options, i == 0);
     return status;
 }
 
@@ -501,9 +578,27 @@ int main(int argc, char** argv) {
         std::rename(temp.c_str(), log);
         return 0;
     }
-    // The Procyon service is what this measures: jad without node decompiles with Procyon alone.
-    setenv("BRINDLE_JAD_NODE", "/nonexistent/node", 1);
-    std::vector<std::string> jars(argv + 1, argv + argc);
-    if (jars.empty()) jars = {"/usr/share/java/commons-lang3.jar", "/usr/share/java/guava.jar"};
-    return brindle::bench(jars);
+    brindle::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--engines" || arg == "--workers") && i + 1 < argc) {
+            const std::vector<std::string> values = brindle::splitCommas(argv[++i]);
+            if (arg == "--engines") {
+                options.engines = values;
+            } else {
+                for (const std::string& v : values)
+                    options.workers.push_back(static_cast<unsigned>(std::stoul(v)));
+            }
+        } else if (arg.starts_with("--")) {
+            std::fprintf(stderr,
+                         "usage: jad_service_bench [--engines default,procyon,...] "
+                         "[--workers N,...] [jar...]\n");
+            return 2;
+        } else {
+            options.jars.push_back(arg);
+        }
+    }
+    if (options.jars.empty())
+        options.jars = {"/usr/share/java/commons-lang3.jar", "/usr/share/java/guava.jar"};
+    return brindle::bench(options);
 }

@@ -26,9 +26,9 @@ std::string absoluteFolderFrom(const char* variable) {
 bool canCreateFileIn(const std::string& folder) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string probe = joinPath(folder, ".brindle-write-check-" +
-                                                       std::to_string(getpid()) + "-" +
-                                                       std::to_string(counter++));
+        const std::string probe =
+            joinPath(folder, ".brindle-write-check-" + std::to_string(getpid()) + "-" +
+                                 std::to_string(counter++));
         // O_EXCL: a name that is taken is neither opened nor removed.
         const int file = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (file >= 0) {

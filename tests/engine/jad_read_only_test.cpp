@@ -28,11 +28,11 @@ TEST(JadReadOnly, EngineIniIsTheUsersWhereTheProgramFolderCannotBeWritten) {
         jars += (jars.empty() ? "" : ":") + jar.path().string();
     const auto decompile = [&](const std::string& name) {
         const fs::path out = user.path() / name;
-        const JadRun run = runJadAt((program / "jad").string(),
-                                    {"-d" + out.string(), classFile.string()},
-                                    {{"XDG_CONFIG_HOME", (user.path() / "config").string()},
-                                     {"XDG_RUNTIME_DIR", services.path().string()},
-                                     {"BRINDLE_JAD_CLASSPATH", jars}});
+        const JadRun run =
+            runJadAt((program / "jad").string(), {"-d" + out.string(), classFile.string()},
+                     {{"XDG_CONFIG_HOME", (user.path() / "config").string()},
+                      {"XDG_RUNTIME_DIR", services.path().string()},
+                      {"BRINDLE_JAD_CLASSPATH", jars}});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         return readFile(out / "Hello.java").value_or("");
     };
