@@ -22,6 +22,7 @@ EngineChoice engineChoice(const std::optional<common::SettingsLine>& line) {
     if (!line || line->cut) return EngineChoice::Better;
     if (sameLetters(line->value, "procyon")) return EngineChoice::Procyon;
     if (sameLetters(line->value, "vineflower")) return EngineChoice::Vineflower;
+    if (sameLetters(line->value, "cfr")) return EngineChoice::Cfr;
     return EngineChoice::Better;
 }
 
@@ -48,6 +49,8 @@ std::string_view engineName(EngineChoice choice) {
             return "procyon";
         case EngineChoice::Vineflower:
             return "vineflower";
+        case EngineChoice::Cfr:
+            return "cfr";
         case EngineChoice::Better:
             break;
     }

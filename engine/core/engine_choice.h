@@ -1,6 +1,6 @@
 #pragma once
 // Which decompiler writes a class file's source: by default the service's choice (Vineflower,
-// and Procyon where Vineflower's source is not whole and Procyon's is), or one engine that
+// and Procyon where Vineflower's source is not whole and Procyon's is), or one decompiler that
 // Engine.ini beside the program names for good. The service makes the choice; the engine only
 // passes it on.
 
@@ -16,12 +16,13 @@ enum class EngineChoice {
     Better,      // the service's rule
     Procyon,     // Procyon alone
     Vineflower,  // Vineflower alone
+    Cfr,         // CFR alone
 };
 
 inline constexpr const char* kEngineSettingsFile = "Engine.ini";
 
-// The choice a settings line names: "procyon" or "vineflower" in any letter case; anything
-// else, an empty line or no line at all: the default (Better).
+// The choice a settings line names: "procyon", "vineflower" or "cfr" in any letter case;
+// anything else, an empty line or no line at all: the default (Better).
 EngineChoice engineChoice(const std::optional<common::SettingsLine>& line);
 
 // Where Engine.ini is read: in the program folder where a file can be created there (a portable

@@ -22,7 +22,8 @@ TEST(EngineChoice, EngineIniNamesOneEngineInAnyLetterCase) {
         {SettingsLine{"vineFLOWER"}, EngineChoice::Vineflower},
         {std::nullopt, EngineChoice::Better},
         {SettingsLine{""}, EngineChoice::Better},
-        {SettingsLine{"cfr"}, EngineChoice::Better},
+        {SettingsLine{"Cfr"}, EngineChoice::Cfr},
+        {SettingsLine{"fernflower"}, EngineChoice::Better},
         {SettingsLine{" procyon"}, EngineChoice::Better},
         {SettingsLine{"procyon2"}, EngineChoice::Better},
         {SettingsLine{"procyon", true}, EngineChoice::Better},  // a cut line names nothing
@@ -31,7 +32,7 @@ TEST(EngineChoice, EngineIniNamesOneEngineInAnyLetterCase) {
         EXPECT_EQ(engineChoice(c.line), c.choice) << (c.line ? c.line->value : "(no line)");
     // The service is told each choice by a name that Engine.ini would give it too.
     for (EngineChoice choice :
-         {EngineChoice::Better, EngineChoice::Procyon, EngineChoice::Vineflower})
+         {EngineChoice::Better, EngineChoice::Procyon, EngineChoice::Vineflower, EngineChoice::Cfr})
         EXPECT_EQ(engineChoice(SettingsLine{std::string(engineName(choice))}), choice);
 }
 

@@ -8,7 +8,8 @@ enum Choice {
     // not whole and Procyon's is.
     BETTER("default"),
     PROCYON("procyon"),
-    VINEFLOWER("vineflower");
+    VINEFLOWER("vineflower"),
+    CFR("cfr");
 
     // The name a request or a cold run gives.
     final String name;

@@ -27,17 +27,24 @@ final class Decompiler implements Scheduler.Decompiling {
 
     private final Maker makeVineflower;
     private final Maker makeProcyon;
+    private final Maker makeCfr;
     private Engine vineflower;
     private Engine procyon;
+    private Engine cfr;
 
     Decompiler() {
-        this(VineflowerEngine::new, EngineLoader::newProcyon);
+        this(VineflowerEngine::new, EngineLoader::newProcyon, EngineLoader::newCfr);
     }
 
     // With other decompilers (a test's).
     Decompiler(Maker vineflower, Maker procyon) {
+        this(vineflower, procyon, EngineLoader::newCfr);
+    }
+
+    Decompiler(Maker vineflower, Maker procyon, Maker cfr) {
         this.makeVineflower = vineflower;
         this.makeProcyon = procyon;
+        this.makeCfr = cfr;
     }
 
     // One decompiler's result, finished, with the files it read.
@@ -78,6 +85,8 @@ final class Decompiler implements Scheduler.Decompiling {
                 return consult(procyon(classFile, workingFolder), consulted);
             case VINEFLOWER:
                 return consult(vineflower(classFile), consulted);
+            case CFR:
+                return consult(cfr(classFile), consulted);
             default:
                 break;
         }
@@ -134,10 +143,25 @@ final class Decompiler implements Scheduler.Decompiling {
         }
     }
 
+    private Candidate cfr(String classFile) throws Cold {
+        try {
+            if (cfr == null) cfr = makeCfr.make();
+            final Engine.Result result = cfr.decompile(classFile, null);
+            return new Candidate(result.kind, result.text, result.partial, result.read);
+        } catch (VirtualMachineError e) {
+            drop();
+            throw new Cold(failure(e));
+        } catch (Throwable t) {
+            cfr = null;
+            return new Candidate(Answer.NO_SOURCE, "CFR failed on " + classFile + ": " + t, false, List.of());
+        }
+    }
+
     // Lets every decompiler go: after the VM ran out of memory or stack, their state is unknown.
     private void drop() {
         vineflower = null;
         procyon = null;
+        cfr = null;
     }
 
     static String failure(Throwable t) {

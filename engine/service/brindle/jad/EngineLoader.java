@@ -10,7 +10,7 @@ import java.util.List;
 
 // Loads a decompiler of its own (and the code that drives it) from the class path, and
 // everything else from the service's own loader: a decompiler that keeps state in static
-// fields (Procyon) needs one for each decompile that may run at once. It has no name, so stack
+// fields (Procyon, CFR) needs one for each decompile that may run at once. It has no name, so stack
 // traces show its classes as a cold run's class path does.
 final class EngineLoader extends URLClassLoader {
     private final String[] own;
@@ -23,6 +23,11 @@ final class EngineLoader extends URLClassLoader {
     // A fresh Procyon over the jars of this VM's class path.
     static Engine newProcyon() throws ReflectiveOperationException, MalformedURLException {
         return load("brindle.jad.procyon.ProcyonEngine", "com.strobel.", "brindle.jad.procyon.");
+    }
+
+    // A fresh CFR over the jars of this VM's class path.
+    static Engine newCfr() throws ReflectiveOperationException, MalformedURLException {
+        return load("brindle.jad.cfr.CfrEngine", "org.benf.cfr.", "brindle.jad.cfr.");
     }
 
     // A fresh `engineClass`, whose classes and those of the packages `own` names come from a

@@ -1,5 +1,6 @@
 package brindle.jad.vineflower;
 
+import brindle.jad.ClassName;
 import brindle.jad.Engine;
 import java.io.ByteArrayInputStream;
 import java.io.File;

@@ -1,12 +1,12 @@
-package brindle.jad.vineflower;
+package brindle.jad;
 
 import java.io.ByteArrayInputStream;
 import java.io.DataInputStream;
 import java.io.IOException;
 
-// The one fact the service needs from a class file before Vineflower sees it: the class's own
+// The one fact the service needs from a class file before a decompiler sees it: the class's own
 // internal name (this_class), such as "org/example/Outer$Inner".
-final class ClassName {
+public final class ClassName {
     private ClassName() {}
 
     // The bytes each constant pool tag takes after the tag, where the size is fixed.
@@ -26,7 +26,7 @@ final class ClassName {
     }
 
     // The internal name, or null when the bytes are not a class file that names itself.
-    static String of(byte[] bytes) {
+    public static String of(byte[] bytes) {
         try {
             if (bytes.length < 10 || u4(bytes, 0) != 0xCAFEBABEL) return null;
             final int count = u2(bytes, 8);
