@@ -18,6 +18,7 @@ command -v npm >/dev/null 2>&1 || brindle_demo_packages+=(npm)
 brindle_test_packages=(
   libgtest-dev libgmock-dev clang-format
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis
+  dpkg-dev lintian gtk-update-icon-cache
   xvfb xauth imagemagick xdotool
   libfile-mimeinfo-perl libglib2.0-bin
   libcommons-lang3-java libcommons-collections4-java libguava-java libjackson2-databind-java

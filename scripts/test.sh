@@ -52,30 +52,29 @@ BRINDLE_TARGET=batch_tests run_native build/tsan -DCMAKE_BUILD_TYPE=Debug -DBRIN
 echo "== Windows cross build"
 cmake --preset windows -DBRINDLE_WERROR=ON >/dev/null
 cmake --build build/windows -j"$jobs"
-cmake --build build/windows --target brindle_zip
+cmake --build build/windows --target brindle_zip brindle_setup
 
 echo "== Install layouts"
 layout=$(mktemp -d)
 trap 'rm -rf "$layout"' EXIT
 cmake --install build/linux --prefix "$layout/linux" >/dev/null
 cmake --install build/windows --prefix "$layout/windows" >/dev/null
-for file in linux/brindle linux/typebind linux/jad linux/jad-service.jar linux/brindle.png linux/classfile.png \
-            linux/vineflower/vineflower.mjs linux/vineflower/node_modules/@run-slicer/vf/vf.runtime.js \
-            windows/Brindle.exe windows/Typebind.exe windows/README.txt windows/engine/Jad.exe \
-            windows/engine/licenses/Apache-2.0.txt windows/engine/licenses/procyon-copyright.txt \
-            windows/engine/licenses/jcommander-copyright.txt \
-            windows/engine/licenses/run-slicer-vf-LICENSE.txt windows/engine/licenses/vineflower-LICENSE.txt; do
-  [[ -f $layout/$file ]] || { echo "missing from the install: $file" >&2; exit 1; }
+# The files each layout must hold, one a line (packaging/install-layout.txt).
+layout_files() { awk -v layout="$1" '$1 == layout {print $2}' packaging/install-layout.txt; }
+for platform in linux windows; do
+  while read -r file; do
+    [[ -f $layout/$platform/$file ]] || { echo "missing from the install: $platform/$file" >&2; exit 1; }
+  done < <(layout_files "$platform")
 done
 
-[[ -f build/windows/Brindle.zip ]] || { echo "missing: build/windows/Brindle.zip" >&2; exit 1; }
+for packed in Brindle.zip BrindleSetup.exe; do
+  [[ -f build/windows/$packed ]] || { echo "missing: build/windows/$packed" >&2; exit 1; }
+done
 # The zip holds the program folder as installed, the engine and its licences included.
 zipped=$(unzip -Z1 build/windows/Brindle.zip)
-for file in Brindle.exe Typebind.exe README.txt engine/Jad.exe engine/licenses/Apache-2.0.txt \
-            engine/licenses/procyon-copyright.txt engine/licenses/jcommander-copyright.txt \
-            engine/licenses/run-slicer-vf-LICENSE.txt engine/licenses/vineflower-LICENSE.txt; do
+while read -r file; do
   grep -qx "Brindle/$file" <<<"$zipped" || { echo "missing from Brindle.zip: $file" >&2; exit 1; }
-done
+done < <(layout_files windows)
 # Jad.exe carries the service jar, the Procyon jars and Vineflower's JavaScript build (its tests
 # unpack and compare them).
 carried=$(stat -L -c %s /usr/share/java/procyon-{decompiler,compilertools,core,expressions,reflection}.jar \
@@ -84,7 +83,10 @@ carried=$(stat -L -c %s /usr/share/java/procyon-{decompiler,compilertools,core,e
 (( $(stat -c %s build/windows/engine/Jad.exe) > carried )) \
   || { echo "Jad.exe is smaller than the jars it must carry" >&2; exit 1; }
 
-echo "== Windows tests under Wine, on a virtual display"
+echo "== The Debian package: lintian, its files, installed, run as another user, removed"
+bash tests/debian/deb_test.sh build/linux
+
+echo "== Windows tests under Wine, on a virtual display (BrindleSetup.exe's in a prefix of their own)"
 export WINEPREFIX="$layout/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
        LC_ALL=zh_CN.UTF-8
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \
