@@ -83,12 +83,27 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
   Pop $R7
 !macroend
 
+; Where Windows does not ask for an administrator (its user account control turned off), a
+; user without the rights is told so before anything is written.
+!define NEEDS_ADMINISTRATOR "Installing or removing ${PRODUCT} needs an administrator: it writes to the Windows folder and to the machine's registry."
+!macro REQUIRE_ADMINISTRATOR
+  UserInfo::GetAccountType
+  Pop $0
+  ${If} $0 != "Admin"
+    MessageBox MB_ICONSTOP "${NEEDS_ADMINISTRATOR}" /SD IDOK
+    SetErrorLevel 740  ; ERROR_ELEVATION_REQUIRED
+    Quit
+  ${EndIf}
+!macroend
+
 Function .onInit
+  !insertmacro REQUIRE_ADMINISTRATOR
   SetRegView 64
   SetShellVarContext all
 FunctionEnd
 
 Function un.onInit
+  !insertmacro REQUIRE_ADMINISTRATOR
   SetRegView 64
   SetShellVarContext all
 FunctionEnd
