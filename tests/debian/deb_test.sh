@@ -15,9 +15,9 @@ sudo=()
 export DEBIAN_FRONTEND=noninteractive
 
 failed=0 passed=0
-check() {  # name, then a command that must succeed
+check() {  # name, then a command that must succeed; fails as the command does
   local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAILED: $name"; failed=$((failed + 1)); fi
+  if "$@"; then passed=$((passed + 1)); else echo "FAILED: $name"; failed=$((failed + 1)); return 1; fi
 }
 fail() { echo "FAILED: $*"; echo "$passed passed, $((failed + 1)) failed"; exit 1; }
 
@@ -112,7 +112,7 @@ as_nobody sh -c 'brindle "$1"; status=$?
   i=0; while [ ! -f "$HOME/viewed.java" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
   exit $status' sh "$work/Hello.class" >"$work/brindle.log" 2>&1
 check "brindle Hello.class ends with status 0" test $? -eq 0 || cat "$work/brindle.log"
-check "the source is in the output folder" grep -q 'public class Hello' "$home/out/Hello.java"
+check "the source is in the output folder" grep -qs 'public class Hello' "$home/out/Hello.java"
 check "the viewer was given the source" cmp -s "$home/out/Hello.java" "$home/viewed.java"
 as_nobody typebind
 check "typebind registers the installed brindle for the user" \
