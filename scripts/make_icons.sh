@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Draws Brindle's two icons with ImageMagick and writes them to frontend/ui/icons:
-#   brindle.ico    the window and list icon: 16 x 16 in 256 colours and 48 x 48 in true colour
+#   brindle.ico    the window and list icon: 16 x 16 in 256 colours and 24 x 24, 32 x 32 and
+#                  48 x 48 in true colour (the list's 16 pixels at 150 % and 200 %)
 #   classfile.ico  the class-file icon, 48 x 48 in true colour
-#   failed.ico     the list's mark of a class file that failed, 16 x 16 in 256 colours
+#   failed.ico     the list's mark of a class file that failed, 16 x 16 in 256 colours and
+#                  24 x 24 and 32 x 32 in true colour
 #   brindle.png, classfile.png  the same 48 x 48 images, installed beside the Linux programs
 #   failed.png     the same 16 x 16 mark, for the Linux list
 # The results are committed; run this again only after changing the drawing.
@@ -29,9 +31,9 @@ draw_program() {  # size file
     local s=$1 k
     k=$(awk -v s="$s" 'BEGIN { print s / 48 }')
     "$im" -size "${s}x${s}" xc:none -fill '#1f5fbf' -stroke '#0b3a80' \
-        -strokewidth "$(awk -v k="$k" 'BEGIN { print k < 0.5 ? 1 : 2 }')" \
+        -strokewidth "$(awk -v k="$k" 'BEGIN { print k < 0.5 ? 1 : 2 * k }')" \
         -draw "roundrectangle $(awk -v k="$k" 'BEGIN { printf "%g,%g %g,%g %g,%g", 1*k, 1*k, 46*k, 46*k, 8*k, 8*k }')" \
-        -fill none -stroke white -strokewidth "$(awk -v k="$k" 'BEGIN { print k < 0.5 ? 1.2 : 3.5 }')" \
+        -fill none -stroke white -strokewidth "$(awk -v k="$k" 'BEGIN { print k < 0.5 ? 1.2 : 3.5 * k }')" \
         -draw "fill-opacity 0 stroke-linejoin round polyline $(brace "$k" 1) polyline $(brace "$k" -1)" \
         "$2"
 }
@@ -46,23 +48,34 @@ draw_class_file() {  # file
         "$1"
 }
 
-# A failure: a red disc with a white cross, plain enough to read at 16 pixels.
-draw_failed() {  # file
-    "$im" -size 16x16 xc:none -fill '#d12c2c' -stroke '#8c1515' -strokewidth 1 \
-        -draw "circle 7.5,7.5 7.5,0.5" \
-        -stroke white -strokewidth 2 -draw "line 5,5 10,10 line 10,5 5,10" \
-        "$1"
+# A failure: a red disc with a white cross, plain enough to read at 16 pixels; drawn on the
+# 16-pixel grid, scaled by size / 16.
+draw_failed() {  # size file
+    local s=$1 k
+    k=$(awk -v s="$s" 'BEGIN { print s / 16 }')
+    "$im" -size "${s}x${s}" xc:none -fill '#d12c2c' -stroke '#8c1515' -strokewidth "$k" \
+        -draw "$(awk -v k="$k" 'BEGIN { c = 8 * k - 0.5; printf "circle %g,%g %g,%g", c, c, c, c - 7 * k }')" \
+        -stroke white -strokewidth "$(awk -v k="$k" 'BEGIN { print 2 * k }')" \
+        -draw "$(awk -v k="$k" 'BEGIN { a = 5.5 * k - 0.5; b = 10.5 * k - 0.5
+                                        printf "line %g,%g %g,%g line %g,%g %g,%g", a, a, b, b, b, a, a, b }')" \
+        "$2"
 }
 
-draw_program 16 "$work/program-16.png"
-draw_program 48 "$work/program-48.png"
+for size in 16 24 32 48; do
+    draw_program "$size" "$work/program-$size.png"
+done
 draw_class_file "$work/class-48.png"
 
 "$im" \( "$work/program-16.png" -background white -alpha remove -colors 256 -type Palette \) \
+    \( "$work/program-24.png" -type TrueColorAlpha \) \( "$work/program-32.png" -type TrueColorAlpha \) \
     \( "$work/program-48.png" -type TrueColorAlpha \) "$out/brindle.ico"
 "$im" "$work/class-48.png" -type TrueColorAlpha "$out/classfile.ico"
 cp "$work/program-48.png" "$out/brindle.png"
 cp "$work/class-48.png" "$out/classfile.png"
-draw_failed "$work/failed-16.png"
-"$im" "$work/failed-16.png" -background white -alpha remove -colors 256 -type Palette "$out/failed.ico"
+for size in 16 24 32; do
+    draw_failed "$size" "$work/failed-$size.png"
+done
+"$im" \( "$work/failed-16.png" -background white -alpha remove -colors 256 -type Palette \) \
+    \( "$work/failed-24.png" -type TrueColorAlpha \) \( "$work/failed-32.png" -type TrueColorAlpha \) \
+    "$out/failed.ico"
 cp "$work/failed-16.png" "$out/failed.png"

@@ -6,14 +6,11 @@
 
 brindle_demo_packages=(
   cmake make g++ pkg-config
-  default-jdk-headless procyon-decompiler
+  default-jdk-headless maven
   qt6-base-dev qt6-translations-l10n fonts-wqy-microhei
   xdg-utils shared-mime-info desktop-file-utils
   zlib1g-dev
-  nodejs
 )
-# npm comes with some builds of nodejs (which then conflict with Debian's npm package).
-command -v npm >/dev/null 2>&1 || brindle_demo_packages+=(npm)
 
 brindle_test_packages=(
   libgtest-dev libgmock-dev clang-format
@@ -21,8 +18,9 @@ brindle_test_packages=(
   dpkg-dev lintian gtk-update-icon-cache
   xvfb xauth imagemagick xdotool
   libfile-mimeinfo-perl libglib2.0-bin
+  procyon-decompiler
   libcommons-lang3-java libcommons-collections4-java libguava-java libjackson2-databind-java
-  libjsr305-java liberror-prone-java junit4 unzip
+  libjsr305-java liberror-prone-java unzip
   locales
 )
 

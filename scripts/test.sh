@@ -59,12 +59,12 @@ layout=$(mktemp -d)
 trap 'rm -rf "$layout"' EXIT
 cmake --install build/linux --prefix "$layout/linux" >/dev/null
 cmake --install build/windows --prefix "$layout/windows" >/dev/null
-# The files each layout must hold, one a line (packaging/install-layout.txt).
-layout_files() { awk -v layout="$1" '$1 == layout {print $2}' packaging/install-layout.txt; }
+# The files each layout must hold, one a line (packaging/layout.sh).
+source packaging/layout.sh
 for platform in linux windows; do
   while read -r file; do
     [[ -f $layout/$platform/$file ]] || { echo "missing from the install: $platform/$file" >&2; exit 1; }
-  done < <(layout_files "$platform")
+  done < <(brindle_layout_files "$platform")
 done
 
 for packed in Brindle.zip BrindleSetup.exe; do
@@ -74,12 +74,11 @@ done
 zipped=$(unzip -Z1 build/windows/Brindle.zip)
 while read -r file; do
   grep -qx "Brindle/$file" <<<"$zipped" || { echo "missing from Brindle.zip: $file" >&2; exit 1; }
-done < <(layout_files windows)
-# Jad.exe carries the service jar, the Procyon jars and Vineflower's JavaScript build (its tests
-# unpack and compare them).
-carried=$(stat -L -c %s /usr/share/java/procyon-{decompiler,compilertools,core,expressions,reflection}.jar \
-          /usr/share/java/jcommander.jar build/windows/engine/jad-service.jar \
-          build/windows/engine/vineflower/node_modules/@run-slicer/vf/vf.runtime.js | awk '{s += $1} END {print s}')
+done < <(brindle_layout_files windows)
+# Jad.exe carries the service jar and the decompilers' jars (its tests unpack and compare them).
+mapfile -t service_jars < <(brindle_service_jars)
+carried=$(stat -L -c %s build/windows/engine/jad-service.jar "${service_jars[@]/#/build/windows/engine/lib/}" \
+          | awk '{s += $1} END {print s}')
 (( $(stat -c %s build/windows/engine/Jad.exe) > carried )) \
   || { echo "Jad.exe is smaller than the jars it must carry" >&2; exit 1; }
 

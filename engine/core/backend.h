@@ -1,10 +1,11 @@
 #pragma once
-// One way to decompile a class file (the resident service, a cold run of Procyon, ...), behind
+// One way to decompile a class file (the resident service, or a cold run of its program), behind
 // one interface so that the engine can fall back from one to the next.
 
 #include <chrono>
 #include <string>
 
+#include "engine/core/engine_choice.h"
 #include "engine/core/outcome.h"
 
 namespace brindle::engine {
@@ -16,6 +17,7 @@ struct DecompileJob {
     std::string workingFolder;         // the engine's own, absolute
     Clock::time_point deadline;        // for this class file, every backend together
     std::chrono::seconds timeLimit{};  // the limit behind the deadline, named on a time-out
+    EngineChoice engine = EngineChoice::Better;  // which decompiler writes the source
 };
 
 class Backend {

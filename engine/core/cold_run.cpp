@@ -40,18 +40,17 @@ ColdRunBackend::ColdRunBackend(ProgramRunner& runner, ColdRunSetup setup)
 Outcome ColdRunBackend::decompile(DecompileJob& job) {
     RunRequest request;
     request.program = setup_.java;
-    request.args = coldRunArguments(setup_.classPath, job.classFile, setup_.serviceProgram,
-                                    setup_.javaOptions);
+    request.args =
+        coldRunArguments(setup_.classPath, job.engine, job.classFile, setup_.javaOptions);
     request.env = setup_.env;
     request.timeout = timeLeft(job);
     RunResult run = runner_.run(request);
     if (std::optional<Outcome> unfinished = outcomeOfUnfinishedRun(run, setup_.java, job))
         return std::move(*unfinished);
-    if (setup_.serviceProgram && run.status == kColdModeNoSource)
+    if (run.status == kColdModeNoSource)
         return Outcome::failure(OutcomeKind::NoSource, firstLine(run.err));
     if (run.status != 0)
         return Outcome::failure(OutcomeKind::DecompilerFailed, firstLine(run.err), run.status);
-    // Procyon ends with status 0 even when it could not load the class; it then prints nothing.
     if (isBlank(run.out)) return Outcome::failure(OutcomeKind::NoSource, firstLine(run.err));
     return Outcome::withSource(std::move(run.out));
 }

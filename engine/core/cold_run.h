@@ -1,7 +1,7 @@
 #pragma once
 // The cold run: a java started for this class file alone, running the service program's
 // one-shot mode (the service's own decompile code, so that the source is the service's byte for
-// byte), or Procyon's own command line when there is no service program.
+// byte).
 
 #include <chrono>
 #include <optional>
@@ -14,11 +14,10 @@
 namespace brindle::engine {
 
 struct ColdRunSetup {
-    std::string java;              // the java program, found
-    std::string classPath;         // the Procyon jars and the service program if any, joined
-    std::vector<std::string> env;  // java's whole environment
+    std::string java;                      // the java program, found
+    std::string classPath;                 // the decompilers' jars and the service program, joined
+    std::vector<std::string> env;          // java's whole environment
     std::vector<std::string> javaOptions;  // the platform's own (coldRunArguments)
-    bool serviceProgram = false;           // classPath holds the service program
 };
 
 // What is left of the job's time budget, never less than nothing.

@@ -106,14 +106,11 @@ EngineResult runEngine(std::span<const std::string_view> args, EngineHost& host)
     job.workingFolder = host.workingFolder();
     job.timeLimit = settings.timeLimit;
     job.deadline = Clock::now() + settings.timeLimit;
-    const std::vector<Backend*> vineflower =
-        chooseBackends(settings, offered, DecompilerEngine::Vineflower);
-    const std::vector<Backend*> procyon =
-        chooseBackends(settings, offered, DecompilerEngine::Procyon);
-    result.outcome =
-        decompileWithEngines(vineflower, procyon, job, [&host](const Outcome& passedOver) {
-            host.tell(fallbackNotice(passedOver, host.programName()));
-        });
+    job.engine = settings.engine;
+    const std::vector<Backend*> backends = chooseBackends(settings, offered);
+    result.outcome = runBackends(backends, job, [&host](const Outcome& passedOver) {
+        host.tell(fallbackNotice(passedOver, host.programName()));
+    });
     input.reset();
     if (!result.outcome.succeeded()) return result;
     if (isBlank(result.outcome.source)) {

@@ -6,8 +6,9 @@ namespace brindle::engine {
 namespace {
 
 // No perf data file: a java ended on a time-out would leave it behind in the temporary folder.
-// Every exception keeps its stack trace: Procyon prints the trace of a method it cannot
-// decompile into the source, and a VM that has run the method often would otherwise drop it.
+// Every exception keeps its stack trace: the decompilers print the trace of a method they
+// cannot decompile into the source, and a VM that has run the method often would otherwise drop
+// it.
 std::vector<std::string> vmOptions(const std::vector<std::string>& platformOptions) {
     std::vector<std::string> options = {"-XX:-UsePerfData", "-XX:-OmitStackTraceInFastThrow"};
     options.insert(options.end(), platformOptions.begin(), platformOptions.end());
@@ -25,16 +26,12 @@ std::string joinClassPath(const std::vector<std::string>& jars, char separator) 
     return joined;
 }
 
-std::vector<std::string> coldRunArguments(const std::string& classPath,
-                                          const std::string& classFile, bool serviceProgram,
+std::vector<std::string> coldRunArguments(const std::string& classPath, EngineChoice engine,
+                                          const std::string& classFile,
                                           const std::vector<std::string>& platformOptions) {
     std::vector<std::string> args = vmOptions(platformOptions);
-    if (serviceProgram) {
-        args.insert(args.end(),
-                    {"-cp", classPath, std::string(kServiceClass), "--cold", classFile});
-    } else {
-        args.insert(args.end(), {"-cp", classPath, std::string(kColdRunClass), classFile});
-    }
+    args.insert(args.end(), {"-cp", classPath, std::string(kServiceClass), "--cold",
+                             std::string(engineName(engine)), classFile});
     return args;
 }
 

@@ -25,6 +25,7 @@ Outcome ServiceBackend::decompile(DecompileJob& job) {
     fields.testDelayMillis = testDelayMillis_;
     fields.classFile = job.classFile;
     fields.workingFolder = job.workingFolder;
+    fields.engine = std::string(engineName(job.engine));
     const std::optional<std::string> request = encodeRequest(fields);
     if (!request) return Outcome::unusable("a path is too long for the service");
 
@@ -93,7 +94,7 @@ Outcome ServiceBackend::askOnce(DecompileJob& job, const std::string& request,
     }
     const std::optional<AnswerHeader> header = decodeAnswerHeader(head);
     if (!header) return Outcome::unusable("the service answered garbage");
-    const bool source = header->kind == AnswerKind::Source || header->kind == AnswerKind::Partial;
+    const bool source = header->kind == AnswerKind::Source;
     if (source && header->length > kMaxSourceBytes)
         return Outcome::failure(OutcomeKind::SourceTooLarge);
     if (!source && header->length > kMaxServiceMessage)
@@ -113,8 +114,6 @@ Outcome ServiceBackend::askOnce(DecompileJob& job, const std::string& request,
     switch (header->kind) {
         case AnswerKind::Source:
             return Outcome::withSource(std::move(body));
-        case AnswerKind::Partial:
-            return Outcome::withPartialSource(std::move(body));
         case AnswerKind::NoSource:
             return Outcome::failure(OutcomeKind::NoSource, firstLine(body));
         case AnswerKind::RunCold:

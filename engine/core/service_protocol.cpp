@@ -28,7 +28,8 @@ void hashPart(std::uint64_t& hash, std::string_view bytes) {
 }  // namespace
 
 std::optional<std::string> encodeRequest(const ServiceRequest& request) {
-    for (const std::string* field : {&request.key, &request.classFile, &request.workingFolder}) {
+    for (const std::string* field :
+         {&request.key, &request.classFile, &request.workingFolder, &request.engine}) {
         if (field->size() > kMaxServiceField) return std::nullopt;
     }
     std::string out(kServiceMagic);
@@ -37,6 +38,7 @@ std::optional<std::string> encodeRequest(const ServiceRequest& request) {
     putU32(out, request.testDelayMillis);
     putText(out, request.classFile);
     putText(out, request.workingFolder);
+    putText(out, request.engine);
     return out;
 }
 
@@ -49,7 +51,6 @@ std::optional<AnswerHeader> decodeAnswerHeader(std::string_view header) {
         case static_cast<unsigned char>(AnswerKind::Source):
         case static_cast<unsigned char>(AnswerKind::NoSource):
         case static_cast<unsigned char>(AnswerKind::RunCold):
-        case static_cast<unsigned char>(AnswerKind::Partial):
             decoded.kind = static_cast<AnswerKind>(kind);
             break;
         default:

@@ -4,7 +4,8 @@
 //
 //   request: magic, u32 key length, key, u32 time limit (seconds), u32 test delay (ms),
 //            u32 length, class file path (UTF-8, absolute),
-//            u32 length, the engine's working folder (UTF-8, absolute)
+//            u32 length, the engine's working folder (UTF-8, absolute),
+//            u32 length, the decompiler Engine.ini chose (engineName)
 //   started: magic, u8 3, u32 0 -- the decompile begins now: after a wait for a free
 //            decompiler, or at once when the answer is ready. The time limit runs from here.
 //   answer:  magic, u8 kind, u32 length, body
@@ -21,7 +22,7 @@
 namespace brindle::engine {
 
 // Starts every request and every answer; a service of another protocol never matches.
-inline constexpr std::string_view kServiceMagic = "BRJ3";
+inline constexpr std::string_view kServiceMagic = "BRJ4";
 
 struct ServiceRequest {
     std::string key;  // names the service build the request is for (serviceKey)
@@ -29,6 +30,7 @@ struct ServiceRequest {
     std::uint32_t testDelayMillis = 0;
     std::string classFile;
     std::string workingFolder;
+    std::string engine;
 };
 
 // The request's bytes; nullopt when a field is longer than the service reads (kMaxServiceField).
@@ -39,7 +41,6 @@ enum class AnswerKind : std::uint8_t {
     NoSource = 1,  // body: what the decompiler printed instead of a source
     RunCold = 2,   // body: why the service did not decompile; the engine decompiles without it
     // (3 is the "started" frame.)
-    Partial = 4,  // body: a source in which the decompiler marked a method it could not decompile
 };
 
 inline constexpr std::size_t kAnswerHeaderSize = kServiceMagic.size() + 1 + 4;

@@ -1,11 +1,11 @@
 #pragma once
 // What the environment may change about a decompile, read once at the start:
 //   BRINDLE_JAD_JAVA       the java program to start (default: "java" on PATH)
-//   BRINDLE_JAD_NODE       the node program that runs the Vineflower engine (default: "node" on
-//                          PATH; without one, Procyon decompiles alone)
-//   BRINDLE_JAD_CLASSPATH  the Procyon jars, in the platform's list form, instead of the defaults
+//   BRINDLE_JAD_CLASSPATH  the decompilers' jars, in the platform's list form, instead of those
+//                          in the lib folder beside the program
 //   BRINDLE_JAD_TIMEOUT    seconds a class file may take (default 120)
-//   BRINDLE_JAD_COLD       "1": always start Procyon for this class file, never the service
+//   BRINDLE_JAD_COLD       "1": always start the decompilers for this class file, never the
+//                          service
 //   BRINDLE_JAD_WORKERS    the decompilers of a service this run starts beside the one for
 //                          the request in hand (default: the cores less one, at least one)
 //   BRINDLE_JAD_AHEAD      how many results of class files decompiled ahead of a batch such a
@@ -32,10 +32,9 @@ unsigned defaultServiceDecompilers();
 
 struct Settings {
     std::string java = "java";
-    std::string node = "node";
     // Not from the environment: Engine.ini beside the program (engine_choice.h).
     EngineChoice engine = EngineChoice::Better;
-    std::optional<std::vector<std::string>> classPath;  // nullopt: the platform's own Procyon jars
+    std::optional<std::vector<std::string>> classPath;  // nullopt: the jars beside the program
     std::chrono::seconds timeLimit = kDefaultTimeLimit;
     bool cold = false;
     bool serviceRequired = false;

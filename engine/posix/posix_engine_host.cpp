@@ -14,6 +14,7 @@
 #include "engine/core/class_input.h"
 #include "engine/core/java_command.h"
 #include "engine/posix/class_copy_folder.h"
+#include "engine/service_jars.h"
 
 extern char** environ;
 
@@ -21,39 +22,12 @@ namespace brindle::engine {
 namespace {
 
 constexpr const char* kServiceJarName = "jad-service.jar";
-constexpr const char* kVineflowerFolder = "vineflower";
 
-bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The scripts of the Vineflower engine by name, size and modification time: a service started
-// from other scripts is another build's.
-std::vector<std::string> scriptIdentities(const std::string& folder) {
-    std::vector<std::string> identities;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return identities;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (!name.ends_with(".mjs")) continue;
-        struct stat st {};
-        if (stat(common::joinPath(folder, entry->d_name).c_str(), &st) != 0) continue;
-        identities.push_back(std::string(name) + ":" + std::to_string(st.st_size) + ":" +
-                             std::to_string(st.st_mtim.tv_sec) + "." +
-                             std::to_string(st.st_mtim.tv_nsec));
-    }
-    closedir(dir);
-    std::sort(identities.begin(), identities.end());
-    return identities;
-}
-
-// Debian's procyon-decompiler and what it needs.
-std::vector<std::string> debianProcyonJars() {
+// The decompilers' jars in the lib folder beside jad.
+std::vector<std::string> bundledJars(const std::string& programFolder) {
     std::vector<std::string> jars;
-    for (const char* jar : {"procyon-decompiler", "procyon-compilertools", "procyon-core",
-                            "procyon-expressions", "procyon-reflection", "jcommander"})
-        jars.push_back(std::string("/usr/share/java/") + jar + ".jar");
+    for (const std::string_view jar : kServiceJars)
+        jars.push_back(programFolder + std::string(kServiceLibFolder) + "/" + std::string(jar));
     return jars;
 }
 
@@ -144,98 +118,41 @@ Outcome PosixEngineHost::copyForDecompiler(const std::vector<CopiedFile>& files,
 
 Outcome PosixEngineHost::offerBackends(const Settings& settings,
                                        std::vector<OfferedBackend>& offered) {
-    return offerEngines(
-        settings.engine, offered,
-        [this, &settings](std::vector<OfferedBackend>& o) { return offerProcyon(settings, o); },
-        [this, &settings](std::vector<OfferedBackend>& o) { return offerVineflower(settings, o); });
-}
-
-Outcome PosixEngineHost::offerProcyon(const Settings& settings,
-                                      std::vector<OfferedBackend>& offered) {
+    offered.clear();
     const std::optional<std::string> java = findProgram(settings.java);
     if (!java)
         return Outcome::failure(
             OutcomeKind::JavaNotFound,
             settings.java.find('/') != std::string::npos ? "at " + settings.java : "on PATH");
-    const std::vector<std::string> jars = settings.classPath.value_or(debianProcyonJars());
+    const std::string folder = common::programFolder();
+    std::vector<std::string> jars = settings.classPath.value_or(bundledJars(folder));
+    if (jars.empty()) return Outcome::failure(OutcomeKind::DecompilerNotFound, "empty class path");
+    jars.push_back(folder.empty() ? std::string(kServiceJarName) : folder + kServiceJarName);
     for (const std::string& jar : jars) {
         struct stat st {};
         if (stat(jar.c_str(), &st) != 0)
             return Outcome::failure(OutcomeKind::DecompilerNotFound, "missing " + jar);
     }
-    if (jars.empty()) return Outcome::failure(OutcomeKind::DecompilerNotFound, "empty class path");
     const std::vector<std::string> env = javaEnvironment();
-    const std::string folder = common::programFolder();
-    const std::string serviceJar = folder.empty() ? std::string() : folder + kServiceJarName;
-    // The cold run decompiles with the service program's own code, when it is there.
-    const bool withServiceJar = !serviceJar.empty() && isRegularFile(serviceJar);
-    std::vector<std::string> coldJars = jars;
-    if (withServiceJar) coldJars.push_back(serviceJar);
-    cold_ = std::make_unique<ColdRunBackend>(
-        runner_, ColdRunSetup{*java, joinClassPath(coldJars, ':'), env, {}, withServiceJar});
+    const std::string classPath = joinClassPath(jars, ':');
+    cold_ = std::make_unique<ColdRunBackend>(runner_, ColdRunSetup{*java, classPath, env, {}});
 
     ServiceProgram program;
     program.name = "jad";
     program.program = *java;
-    program.serviceFile = serviceJar;
+    program.serviceFile = jars.back();
     program.keyParts = jars;
     program.env = env;
-    std::vector<std::string> serviceJars = jars;
-    serviceJars.push_back(serviceJar);
     const ServiceShape shape{settings.serviceDecompilers, settings.serviceAheadResults,
                              settings.serviceIdleSeconds};
-    program.arguments = [classPath = joinClassPath(serviceJars, ':'), shape](
-                            const std::string& socketPath, const std::string& key) {
+    program.arguments = [classPath, shape](const std::string& socketPath, const std::string& key) {
         return serviceArguments(classPath, socketPath, key, shape);
     };
     transport_ = std::make_unique<UnixSocketTransport>(std::move(program));
     service_ = std::make_unique<ServiceBackend>(*transport_, settings.serviceDelayMillis);
 
-    offered.push_back({service_.get(), BackendRole::Resident, DecompilerEngine::Procyon});
-    offered.push_back({cold_.get(), BackendRole::Cold, DecompilerEngine::Procyon});
-    return Outcome::withSource({});
-}
-
-Outcome PosixEngineHost::offerVineflower(const Settings& settings,
-                                         std::vector<OfferedBackend>& offered) {
-    const std::optional<std::string> node = findProgram(settings.node);
-    if (!node)
-        return Outcome::failure(
-            OutcomeKind::NodeNotFound,
-            settings.node.find('/') != std::string::npos ? "at " + settings.node : "on PATH");
-    const std::string folder = common::programFolder();
-    const std::string engineFolder = folder + kVineflowerFolder;
-    const std::string script = engineFolder + "/vineflower.mjs";
-    if (folder.empty() || !isRegularFile(script))
-        return Outcome::failure(OutcomeKind::VineflowerNotFound, "missing " + script);
-    const std::vector<std::string> env = javaEnvironment();
-    vineflowerCold_ =
-        std::make_unique<VineflowerColdBackend>(runner_, VineflowerColdSetup{*node, script, env});
-
-    ServiceProgram program;
-    program.name = "vineflower";
-    program.program = *node;
-    program.serviceFile = script;
-    program.keyParts = scriptIdentities(engineFolder);
-    program.env = env;
-    program.arguments = [script, idle = settings.serviceIdleSeconds,
-                         workers = settings.serviceDecompilers,
-                         ahead = settings.serviceAheadResults](const std::string& socketPath,
-                                                               const std::string& key) {
-        return std::vector<std::string>{script,
-                                        socketPath,
-                                        key,
-                                        std::to_string(idle),
-                                        std::to_string(workers),
-                                        std::to_string(ahead)};
-    };
-    vineflowerTransport_ = std::make_unique<UnixSocketTransport>(std::move(program));
-    vineflowerService_ =
-        std::make_unique<ServiceBackend>(*vineflowerTransport_, settings.serviceDelayMillis);
-
-    offered.push_back(
-        {vineflowerService_.get(), BackendRole::Resident, DecompilerEngine::Vineflower});
-    offered.push_back({vineflowerCold_.get(), BackendRole::Cold, DecompilerEngine::Vineflower});
+    offered.push_back({service_.get(), BackendRole::Resident});
+    offered.push_back({cold_.get(), BackendRole::Cold});
     return Outcome::withSource({});
 }
 

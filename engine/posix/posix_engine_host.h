@@ -1,14 +1,13 @@
 #pragma once
-// The engine's platform on Linux: java found on PATH, Debian's Procyon jars, node found on PATH
-// with the Vineflower engine's folder beside jad, each engine's resident service on a
-// Unix-domain socket, cold runs in a process group of their own.
+// The engine's platform on Linux: java found on PATH, the service program and the decompilers'
+// jars beside jad, the resident service on a Unix-domain socket, cold runs in a process group of
+// their own.
 
 #include <memory>
 
 #include "engine/core/cold_run.h"
 #include "engine/core/engine_host.h"
 #include "engine/core/service_backend.h"
-#include "engine/core/vineflower_cold_run.h"
 #include "engine/posix/child_process.h"
 #include "engine/posix/unix_socket_transport.h"
 
@@ -25,24 +24,17 @@ public:
     std::vector<std::string> nestedClassCandidates(const std::string& classFile) override;
     Outcome copyForDecompiler(const std::vector<CopiedFile>& files,
                               std::unique_ptr<DecompilerInput>& input) override;
-    // For each engine settings.engine names, its service then its cold run: Procyon's (java,
-    // the Procyon jars, jad-service.jar beside jad) and Vineflower's (node, vineflower/ beside
-    // jad). By default both, or the one found: JavaNotFound and the like only when neither is.
+    // The service, then a cold run: java, jad-service.jar and the decompilers' jars in lib/
+    // beside jad.
     Outcome offerBackends(const Settings& settings, std::vector<OfferedBackend>& offered) override;
     // The line and a newline on stderr.
     void tell(const std::string& line) override;
 
 private:
-    Outcome offerProcyon(const Settings& settings, std::vector<OfferedBackend>& offered);
-    Outcome offerVineflower(const Settings& settings, std::vector<OfferedBackend>& offered);
-
     ChildProcessRunner runner_;
     std::unique_ptr<ColdRunBackend> cold_;
     std::unique_ptr<UnixSocketTransport> transport_;
     std::unique_ptr<ServiceBackend> service_;
-    std::unique_ptr<VineflowerColdBackend> vineflowerCold_;
-    std::unique_ptr<UnixSocketTransport> vineflowerTransport_;
-    std::unique_ptr<ServiceBackend> vineflowerService_;
 };
 
 }  // namespace brindle::engine

@@ -62,9 +62,7 @@ std::string payloadFolder(Payload& payload) {
             payload.serviceJar = path;
         } else if (name == "java-options.txt") {
             payload.javaOptions = path;
-        } else if (name == "vineflower\\vineflower.mjs") {
-            payload.vineflowerScript = path;
-        } else if (name.ends_with(".jar") && name.find('\\') == std::string_view::npos) {
+        } else if (name.starts_with("lib\\") && name.ends_with(".jar")) {
             payload.classPath.push_back(path);
         }
     }

@@ -1,7 +1,6 @@
 #pragma once
-// The files Jad.exe carries as resources (the Procyon jars, JCommander, the options of every
-// java it starts, jad-service.jar, and the Vineflower engine's scripts with Vineflower's
-// JavaScript build in vineflower\) and their unpacked copies in a per-user folder, so that
+// The files Jad.exe carries as resources (the options of every java it starts, jad-service.jar
+// and the decompilers' jars in lib\) and their unpacked copies in a per-user folder, so that
 // Jad.exe alone is the whole install.
 
 #include <span>
@@ -23,10 +22,9 @@ extern const char* const kPayloadName;
 
 struct Payload {
     std::string folder;                  // %LOCALAPPDATA%\Brindle\Jad\<payload name>
-    std::vector<std::string> classPath;  // the jars a cold run needs
+    std::vector<std::string> classPath;  // the decompilers' jars, in the lib folder
     std::string javaOptions;             // a java argument file, for "@<file>"
     std::string serviceJar;
-    std::string vineflowerScript;  // vineflower\vineflower.mjs, for node
 };
 
 // Where the payload lives for this user: the folder (created when missing, with access for

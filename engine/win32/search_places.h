@@ -1,6 +1,6 @@
 #pragma once
-// What the finders of java.exe and node.exe share: the places a program is looked for on
-// Windows (an environment variable, PATH, an installer's registry value) read the same way.
+// Where the finder of java.exe looks for a program on Windows (an environment variable, PATH,
+// an installer's registry value), each read the same way.
 
 #include <windows.h>
 

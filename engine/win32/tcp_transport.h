@@ -1,9 +1,8 @@
 #pragma once
-// The service transport on Windows, which gives programs no Unix-domain sockets, for every
-// engine's service (the Procyon service on java, the Vineflower service on node): the resident
+// The service transport on Windows, which gives programs no Unix-domain sockets: the resident
 // service listens on the loopback address and publishes its port, a secret, a proof and its
 // process id in a port file in the user's private payload folder (Transport.Tcp in
-// engine/service, tcp_transport.mjs in engine/vineflower). Each connection starts with the
+// engine/service). Each connection starts with the
 // secret; the service answers with the proof, so that neither side talks to another user's
 // program that holds the port. The service is started by the first engine run that finds none,
 // hidden and detached: out of Jad.exe's job, with no handle of Jad.exe's.
@@ -19,7 +18,7 @@ namespace brindle::engine::win32 {
 struct TcpServiceSetup {
     // Names the service's files in the folder: <name>-<key>.port and <name>-<key>.lock.
     std::string name;
-    std::string program;                // the program to start (java, node), found
+    std::string program;                // the program to start (java), found
     std::vector<std::string> keyParts;  // with program, what makes another service another key
     // The arguments after the program's name for a service at the endpoint ("tcp:<port file>").
     std::function<std::vector<std::string>(const std::string& endpoint, const std::string& key)>

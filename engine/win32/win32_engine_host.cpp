@@ -9,7 +9,6 @@
 #include "engine/core/class_input.h"
 #include "engine/core/java_command.h"
 #include "engine/win32/java_finder.h"
-#include "engine/win32/node_finder.h"
 
 namespace brindle::engine::win32 {
 namespace {
@@ -36,21 +35,18 @@ std::vector<std::string> javaEnvironment() {
 }
 
 // A cold run whose files are made intact first: only when its program is to start at all.
-// missing: the outcome when they cannot be (DecompilerNotFound, VineflowerNotFound).
 class UnpackingBackend final : public Backend {
 public:
-    UnpackingBackend(Backend& inner, const Payload& payload, OutcomeKind missing)
-        : inner_(inner), payload_(payload), missing_(missing) {}
+    UnpackingBackend(Backend& inner, const Payload& payload) : inner_(inner), payload_(payload) {}
     Outcome decompile(DecompileJob& job) override {
         if (std::string error = unpackPayload(payload_); !error.empty())
-            return Outcome::failure(missing_, error);
+            return Outcome::failure(OutcomeKind::DecompilerNotFound, error);
         return inner_.decompile(job);
     }
 
 private:
     Backend& inner_;
     const Payload& payload_;
-    OutcomeKind missing_;
 };
 
 // Private copies of class files, removed with their folder.
@@ -159,69 +155,7 @@ Outcome Win32EngineHost::copyForDecompiler(const std::vector<CopiedFile>& files,
 
 Outcome Win32EngineHost::offerBackends(const Settings& settings,
                                        std::vector<OfferedBackend>& offered) {
-    return offerEngines(
-        settings.engine, offered,
-        [this, &settings](std::vector<OfferedBackend>& o) { return offerProcyon(settings, o); },
-        [this, &settings](std::vector<OfferedBackend>& o) { return offerVineflower(settings, o); });
-}
-
-Outcome Win32EngineHost::offerVineflower(const Settings& settings,
-                                         std::vector<OfferedBackend>& offered) {
-    const NodeSearch search = findNode();
-    if (search.namedMissing)
-        return Outcome::failure(OutcomeKind::NodeNotFound, "at " + *search.namedMissing);
-    if (!search.node && search.newestTooOld)
-        return Outcome::failure(OutcomeKind::NodeNotFound,
-                                "(Node " + std::to_string(kMinimumNodeRelease) +
-                                    " or later is needed; found only Node " +
-                                    std::to_string(search.newestTooOld->release) + ": " +
-                                    search.newestTooOld->program + ")");
-    if (!search.node)
-        return Outcome::failure(
-            OutcomeKind::NodeNotFound,
-            "(BRINDLE_JAD_NODE, PATH and the Node.js installer's registry entry "
-            "were searched)");
-    if (std::string error = payloadFolder(payload_); !error.empty())
-        return Outcome::failure(OutcomeKind::VineflowerNotFound, error);
-    const std::string& node = search.node->program;
-    const std::string script = payload_.vineflowerScript;
-    const std::vector<std::string> env = javaEnvironment();
-
-    vineflowerCold_ =
-        std::make_unique<VineflowerColdBackend>(runner_, VineflowerColdSetup{node, script, env});
-    unpackingVineflowerCold_ = std::make_unique<UnpackingBackend>(*vineflowerCold_, payload_,
-                                                                  OutcomeKind::VineflowerNotFound);
-    TcpServiceSetup service;
-    service.name = "vineflower";
-    service.program = node;
-    service.keyParts = {script};  // its folder is named by the payload's digest
-    service.arguments = [script, idle = settings.serviceIdleSeconds,
-                         workers = settings.serviceDecompilers,
-                         ahead = settings.serviceAheadResults](const std::string& endpoint,
-                                                               const std::string& key) {
-        return std::vector<std::string>{script,
-                                        endpoint,
-                                        key,
-                                        std::to_string(idle),
-                                        std::to_string(workers),
-                                        std::to_string(ahead)};
-    };
-    service.env = env;
-    service.folder = payload_.folder;
-    service.prepare = [this] { return unpackPayload(payload_); };
-    vineflowerTransport_ = std::make_unique<TcpTransport>(std::move(service));
-    vineflowerService_ =
-        std::make_unique<ServiceBackend>(*vineflowerTransport_, settings.serviceDelayMillis);
-
-    offered.push_back(
-        {vineflowerService_.get(), BackendRole::Resident, DecompilerEngine::Vineflower});
-    offered.push_back(
-        {unpackingVineflowerCold_.get(), BackendRole::Cold, DecompilerEngine::Vineflower});
-    return Outcome::withSource({});
-}
-
-Outcome Win32EngineHost::offerProcyon(const Settings& settings,
-                                      std::vector<OfferedBackend>& offered) {
+    offered.clear();
     std::string java;
     if (settings.java == "java") {
         const JavaSearch search = findJava();
@@ -262,13 +196,12 @@ Outcome Win32EngineHost::offerProcyon(const Settings& settings,
     std::vector<std::string> coldJars = jars;
     coldJars.push_back(serviceJar);
     cold_ = std::make_unique<ColdRunBackend>(
-        runner_, ColdRunSetup{java, joinClassPath(coldJars, ';'), env, javaOptions, true});
-    unpackingCold_ =
-        std::make_unique<UnpackingBackend>(*cold_, payload_, OutcomeKind::DecompilerNotFound);
+        runner_, ColdRunSetup{java, joinClassPath(coldJars, ';'), env, javaOptions});
+    unpackingCold_ = std::make_unique<UnpackingBackend>(*cold_, payload_);
     TcpServiceSetup service;
     service.name = "service";
     service.program = java;
-    service.keyParts = coldJars;  // the Procyon jars and the service jar
+    service.keyParts = coldJars;  // the decompilers' jars and the service jar
     const ServiceShape shape{settings.serviceDecompilers, settings.serviceAheadResults,
                              settings.serviceIdleSeconds};
     service.arguments = [classPath = joinClassPath(coldJars, ';'), javaOptions, shape](
@@ -281,8 +214,8 @@ Outcome Win32EngineHost::offerProcyon(const Settings& settings,
     transport_ = std::make_unique<TcpTransport>(std::move(service));
     service_ = std::make_unique<ServiceBackend>(*transport_, settings.serviceDelayMillis);
 
-    offered.push_back({service_.get(), BackendRole::Resident, DecompilerEngine::Procyon});
-    offered.push_back({unpackingCold_.get(), BackendRole::Cold, DecompilerEngine::Procyon});
+    offered.push_back({service_.get(), BackendRole::Resident});
+    offered.push_back({unpackingCold_.get(), BackendRole::Cold});
     return Outcome::withSource({});
 }
 

@@ -67,6 +67,17 @@ public:
     virtual std::string windowsFolder() = 0;
     // Full path of the running program file; empty when unknown.
     virtual std::string programPath() = 0;
+
+    // Whether a new file can be made in folder (which ends in the separator): the platform
+    // creates one of a name no other file has and removes it again, so nothing is left behind.
+    // A platform that cannot tell answers true: Brindle then stays a portable program.
+    virtual bool canCreateFileIn(const std::string& /*folder*/) { return true; }
+    // The user's own folder for Brindle's settings (%APPDATA%\Brindle, $XDG_CONFIG_HOME/brindle),
+    // whether it exists yet or not, without a trailing separator; empty when unknown.
+    virtual std::string userSettingsFolder() { return {}; }
+    // The folder of the user's own documents (Documents on Windows, the home folder on Linux),
+    // without a trailing separator; empty when unknown.
+    virtual std::string userDocumentsFolder() { return {}; }
     virtual bool setCurrentDirectory(const std::string& folder) = 0;
 
     // Starts the command as a new process, hidden from view and without a console window of its

@@ -14,8 +14,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-std::optional<SettingsLine> readSettingsFile(const std::string& programFolder, const char* name) {
-    const File file(std::fopen((programFolder + name).c_str(), "rb"));
+std::optional<SettingsLine> readSettingsFile(const std::string& settingsFolder, const char* name) {
+    const File file(std::fopen((settingsFolder + name).c_str(), "rb"));
     if (!file) return std::nullopt;
     // Two bytes past the limit tell a line that ends right there (CR LF) from one that is cut.
     char buffer[kSettingsReadLimit + 2];
@@ -23,8 +23,9 @@ std::optional<SettingsLine> readSettingsFile(const std::string& programFolder, c
     return parseSettingsLine(std::string_view(buffer, got));
 }
 
-bool writeSettingsFile(const std::string& programFolder, const char* name, std::string_view value) {
-    File file(std::fopen((programFolder + name).c_str(), "wb"));
+bool writeSettingsFile(const std::string& settingsFolder, const char* name,
+                       std::string_view value) {
+    File file(std::fopen((settingsFolder + name).c_str(), "wb"));
     if (!file) return false;
     const bool written = std::fwrite(value.data(), 1, value.size(), file.get()) == value.size() &&
                          std::fwrite("\r\n", 1, 2, file.get()) == 2;
@@ -38,15 +39,15 @@ OutputFolderFault outputFolderFault(std::string_view folder, const PathStyle& st
     return OutputFolderFault::None;
 }
 
-std::optional<std::string> readViewerCommand(const std::string& programFolder) {
-    auto line = readSettingsFile(programFolder, kViewerSettingsFile);
+std::optional<std::string> readViewerCommand(const std::string& settingsFolder) {
+    auto line = readSettingsFile(settingsFolder, kViewerSettingsFile);
     if (!line) return std::nullopt;
     return line->value + ' ';
 }
 
-std::optional<std::string> readOutputFolder(const std::string& programFolder,
+std::optional<std::string> readOutputFolder(const std::string& settingsFolder,
                                             const PathStyle& style) {
-    auto line = readSettingsFile(programFolder, kOutputSettingsFile);
+    auto line = readSettingsFile(settingsFolder, kOutputSettingsFile);
     // A cut line is no folder the user chose, and an empty one would name the root.
     if (!line || line->cut || outputFolderFault(line->value, style) != OutputFolderFault::None) {
         return std::nullopt;
@@ -54,12 +55,12 @@ std::optional<std::string> readOutputFolder(const std::string& programFolder,
     return std::move(line->value);
 }
 
-bool writeViewerCommand(const std::string& programFolder, std::string_view viewerPath) {
-    return writeSettingsFile(programFolder, kViewerSettingsFile, viewerPath);
+bool writeViewerCommand(const std::string& settingsFolder, std::string_view viewerPath) {
+    return writeSettingsFile(settingsFolder, kViewerSettingsFile, viewerPath);
 }
 
-bool writeOutputFolder(const std::string& programFolder, std::string_view outputFolder) {
-    return writeSettingsFile(programFolder, kOutputSettingsFile, outputFolder);
+bool writeOutputFolder(const std::string& settingsFolder, std::string_view outputFolder) {
+    return writeSettingsFile(settingsFolder, kOutputSettingsFile, outputFolder);
 }
 
 }  // namespace brindle

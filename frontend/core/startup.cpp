@@ -4,6 +4,7 @@
 
 #include "core/path_rules.h"
 #include "core/settings_files.h"
+#include "core/settings_location.h"
 
 namespace brindle {
 
@@ -17,14 +18,17 @@ std::string fillFrontEndState(Platform& platform, FrontEndState& state) {
     state.sourceFolder = defaults.sourceFolder;
 
     const std::string programFolder = folderOf(platform.programPath(), style);
-    state.defaultOutputFolder = programFolder + kOutputFolderName;
+    SettingsLocation location = settingsLocationFor(platform, programFolder);
+    state.settingsFolder = std::move(location.settingsFolder);
+    state.defaultOutputFolder = std::move(location.defaultOutputFolder);
     state.outputFolder = state.defaultOutputFolder;
 
     state.viewerCommand = defaults.viewerCommand;
     state.enginePath = windowsFolder + style.separator + defaults.engineName + ' ';
 
-    if (auto viewer = readViewerCommand(programFolder)) state.viewerCommand = std::move(*viewer);
-    if (auto output = readOutputFolder(programFolder, style))
+    if (auto viewer = readViewerCommand(state.settingsFolder))
+        state.viewerCommand = std::move(*viewer);
+    if (auto output = readOutputFolder(state.settingsFolder, style))
         state.outputFolder = std::move(*output);
     return programFolder;
 }

@@ -13,9 +13,10 @@ inline constexpr const char* kStartMenuFolder = "Start Menu";
 inline constexpr const char* kOutputFolderName = "JavaSourceCode";
 
 // Fills state in start-up order: current directory := Windows folder + "\Start Menu" (its
-// success is not tested), source folder, output folders, viewer command, engine path, then
-// ShellApp.ini and CodeOut.ini (an output folder the window would refuse leaves the default).
-// Returns the program folder (with its trailing separator).
+// success is not tested), source folder, settings folder and output folders (where the program
+// folder cannot be written, the user's own: core/settings_location.h), viewer command, engine
+// path, then ShellApp.ini and CodeOut.ini from the settings folder (an output folder the window
+// would refuse leaves the default). Returns the program folder (with its trailing separator).
 std::string fillFrontEndState(Platform& platform, FrontEndState& state);
 
 enum class StartMode { SingleFile, Window };

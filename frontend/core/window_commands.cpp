@@ -3,6 +3,7 @@
 #include "core/batch_paths.h"
 #include "core/engine_command.h"
 #include "core/settings_files.h"
+#include "core/settings_location.h"
 
 namespace brindle {
 
@@ -51,16 +52,16 @@ bool applySourceChoice(Platform& platform, FrontEndState& state, const std::stri
     return true;
 }
 
-void applyViewerChoice(FrontEndState& state, const std::string& programFolder,
-                       const std::string& chosenPath) {
+void applyViewerChoice(Platform& platform, FrontEndState& state, const std::string& chosenPath) {
     if (chosenPath.empty()) return;
-    writeViewerCommand(programFolder, chosenPath);
+    makeSettingsFolder(platform, state.settingsFolder);
+    writeViewerCommand(state.settingsFolder, chosenPath);
     state.viewerCommand = chosenPath;
 }
 
-OutputChoice applyOutputChoice(FrontEndState& state, const PathStyle& style,
-                               const std::string& programFolder, const std::string& chosenPath) {
-    switch (outputFolderFault(chosenPath, style)) {
+OutputChoice applyOutputChoice(Platform& platform, FrontEndState& state,
+                               const std::string& chosenPath) {
+    switch (outputFolderFault(chosenPath, platform.pathStyle())) {
         case OutputFolderFault::Root:
             return OutputChoice::RootRefused;
         case OutputFolderFault::TooLong:
@@ -69,7 +70,8 @@ OutputChoice applyOutputChoice(FrontEndState& state, const PathStyle& style,
             break;
     }
     state.outputFolder = chosenPath;
-    writeOutputFolder(programFolder, chosenPath);
+    makeSettingsFolder(platform, state.settingsFolder);
+    writeOutputFolder(state.settingsFolder, chosenPath);
     return OutputChoice::Changed;
 }
 

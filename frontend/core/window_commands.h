@@ -40,19 +40,19 @@ bool isSourceChoice(Platform& platform, const std::string& path);
 // batch runs, as it disables 1006.
 bool applySourceChoice(Platform& platform, FrontEndState& state, const std::string& path);
 
-// 1001: a confirmed, non-empty viewer choice is written to ShellApp.ini and becomes the viewer
-// command (without a trailing blank). An empty choice changes nothing.
-void applyViewerChoice(FrontEndState& state, const std::string& programFolder,
-                       const std::string& chosenPath);
+// 1001: a confirmed, non-empty viewer choice is written to ShellApp.ini in the settings folder
+// (made first when it is not there yet) and becomes the viewer command (without a trailing
+// blank). An empty choice changes nothing.
+void applyViewerChoice(Platform& platform, FrontEndState& state, const std::string& chosenPath);
 
 // 1007: a confirmed output-folder choice. A path no longer than a bare root (shorter than 4
 // characters on Windows: a drive root), or one longer than CodeOut.ini can give back, is
 // refused and nothing changes; the window then shows the matching warning. Otherwise it becomes
-// the output folder and is written to CodeOut.ini (the in-memory value changes even when the
-// file cannot be written).
+// the output folder and is written to CodeOut.ini in the settings folder, made first when it is
+// not there yet (the in-memory value changes even when the file cannot be written).
 enum class OutputChoice { Changed, RootRefused, TooLongRefused };
-OutputChoice applyOutputChoice(FrontEndState& state, const PathStyle& style,
-                               const std::string& programFolder, const std::string& chosenPath);
+OutputChoice applyOutputChoice(Platform& platform, FrontEndState& state,
+                               const std::string& chosenPath);
 
 // 1009: the command's caption is read into 80 characters (79 of text); when it reads as the stop
 // text the batch is stopped, otherwise one is started. Returns whether a batch was started.

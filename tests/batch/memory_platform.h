@@ -40,7 +40,13 @@ public:
     const PathStyle& pathStyle() const override { return style_; }
     const PlatformDefaults& defaults() const override { return defaults_; }
     std::string windowsFolder() override { return {}; }
-    std::string programPath() override { return {}; }
+    std::string programPath() override { return program; }
+    bool canCreateFileIn(const std::string& folder) override {
+        if (recording) probed.push_back(folder);
+        return writable;
+    }
+    std::string userSettingsFolder() override { return userSettings; }
+    std::string userDocumentsFolder() override { return userDocuments; }
     bool setCurrentDirectory(const std::string&) override { return true; }
 
     // The engine writes <-d folder><separator><base name>.java, as the real one does, unless
@@ -111,7 +117,11 @@ public:
         return std::string(name);
     }
 
-    bool recording = true;  // the benchmark turns the records off
+    bool recording = true;                    // the benchmark turns the records off
+    std::string program;                      // the running program's path
+    bool writable = true;                     // whether a file can be made in any folder
+    std::string userSettings, userDocuments;  // the user's own folders
+    std::vector<std::string> probed;          // the folders asked whether a file can be made
     std::vector<ProcessCommand> runs;
     std::vector<std::pair<ProcessCommand, ShowState>> starts;
     std::vector<std::string> cleared, deleted, patterns, created;

@@ -32,11 +32,12 @@ protected:
         state.defaultOutputFolder = "C:\\Brindle\\JavaSourceCode";
         state.outputFolder = "D:\\out";
         state.viewerCommand = "Notepad.exe ";
+        state.settingsFolder = settingsFolder.text();
     }
     MemoryPlatform platform{kWindows};
     FrontEndState state;
     const Texts& texts = utf8Texts();
-    testing::TempFolder programFolder;
+    testing::TempFolder settingsFolder;
 };
 
 TEST_F(WindowCommands, LabelsReadPrefixAndFolderWithTheOpeningDifference) {
@@ -58,13 +59,13 @@ TEST_F(WindowCommands, FolderButtonsAndRegistrarStartTheirCommands) {
 }
 
 TEST_F(WindowCommands, ViewerChoiceIsWrittenAndUsedWithoutItsBlank) {
-    applyViewerChoice(state, programFolder.text(), "");
+    applyViewerChoice(platform, state, "");
     EXPECT_EQ(state.viewerCommand, "Notepad.exe ");
-    EXPECT_FALSE(std::filesystem::exists(programFolder.path() / "ShellApp.ini"));
+    EXPECT_FALSE(std::filesystem::exists(settingsFolder.path() / "ShellApp.ini"));
 
-    applyViewerChoice(state, programFolder.text(), "C:\\Tools\\vi.exe");
+    applyViewerChoice(platform, state, "C:\\Tools\\vi.exe");
     EXPECT_EQ(state.viewerCommand, "C:\\Tools\\vi.exe");
-    EXPECT_EQ(testing::readFile(programFolder.text() + "ShellApp.ini"), "C:\\Tools\\vi.exe\r\n");
+    EXPECT_EQ(testing::readFile(settingsFolder.text() + "ShellApp.ini"), "C:\\Tools\\vi.exe\r\n");
 }
 
 TEST_F(WindowCommands, OutputChoiceRefusesARootAndWritesAnyOtherFolder) {
@@ -85,19 +86,20 @@ TEST_F(WindowCommands, OutputChoiceRefusesARootAndWritesAnyOtherFolder) {
         {kLinux, long280, OutputChoice::TooLongRefused},
         {kLinux, long279, OutputChoice::Changed},
     };
+    MemoryPlatform linuxPlatform{kLinux};
     for (const Case& c : cases) {
         state.outputFolder = "D:\\out";
-        std::filesystem::remove(programFolder.path() / "CodeOut.ini");
-        EXPECT_EQ(applyOutputChoice(state, c.style, programFolder.text(), c.chosen), c.expected)
-            << c.chosen;
+        std::filesystem::remove(settingsFolder.path() / "CodeOut.ini");
+        Platform& styled = &c.style == &kLinux ? static_cast<Platform&>(linuxPlatform) : platform;
+        EXPECT_EQ(applyOutputChoice(styled, state, c.chosen), c.expected) << c.chosen;
         const bool changed = c.expected == OutputChoice::Changed;
         EXPECT_EQ(state.outputFolder, changed ? c.chosen : "D:\\out") << c.chosen;
-        EXPECT_EQ(readOutputFolder(programFolder.text(), c.style),
+        EXPECT_EQ(readOutputFolder(settingsFolder.text(), c.style),
                   changed ? std::optional<std::string>(c.chosen) : std::nullopt)
             << c.chosen;
-        EXPECT_EQ(std::filesystem::exists(programFolder.path() / "CodeOut.ini"), changed);
+        EXPECT_EQ(std::filesystem::exists(settingsFolder.path() / "CodeOut.ini"), changed);
     }
-    EXPECT_EQ(testing::readFile(programFolder.text() + "CodeOut.ini"), long279 + "\r\n");
+    EXPECT_EQ(testing::readFile(settingsFolder.text() + "CodeOut.ini"), long279 + "\r\n");
 }
 
 TEST_F(WindowCommands, DoubleClickOpensTheMarkedRowOnlyWhenThereIsOne) {

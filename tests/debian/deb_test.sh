@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package end to end: made by the brindle_deb target, checked by lintian, its files
-# compared with packaging/install-layout.txt and with the install layout itself, installed with
+# compared with packaging/layout.sh's list and with the install layout itself, installed with
 # apt-get, samples/Hello.class decompiled by the installed brindle as an unprivileged user (to
 # whom /usr/lib/brindle is read-only), then removed, leaving nothing of it behind. Installing
 # needs root (sudo otherwise). A brindle package installed before is removed first; the
@@ -48,11 +48,11 @@ lintian --tag-display-limit 0 --fail-on error,warning "$deb" 2>&1 | grep -v '^ru
 check "lintian reports no error and no warning" test "${PIPESTATUS[0]}" -eq 0
 
 echo "-- contents"
-layout_files() { awk -v layout="$1" '$1 == layout {print $2}' "$source_root/packaging/install-layout.txt"; }
+source "$source_root/packaging/layout.sh"
 # Every path in the package, without "./" and a folder's trailing "/" (a link's target cut off).
 dpkg-deb -c "$deb" | awk '{print $6}' | sed -e 's|^\./||' -e 's|/$||' | grep -v '^$' | sort >"$work/contents"
 program=usr/lib/brindle
-missing=$( { layout_files linux | sed "s|^|$program/|"; layout_files deb; } | sort | comm -23 - "$work/contents")
+missing=$( { brindle_layout_files linux | sed "s|^|$program/|"; brindle_layout_files deb; } | sort | comm -23 - "$work/contents")
 check "the package holds every file the layout lists${missing:+ (missing: $missing)}" test -z "$missing"
 # The program folder is the install layout as it is; outside it only what the list names and
 # the folders that hold it.
@@ -60,7 +60,7 @@ cmake --install "$build" --prefix "$work/layout" >/dev/null
 (cd "$work/layout" && find . -mindepth 1 -printf "$program/%P\n") | sort >"$work/layout.list"
 check "its program folder is exactly what cmake --install lays out" \
   diff <(grep "^$program/" "$work/contents") "$work/layout.list"
-layout_files deb | while read -r file; do
+brindle_layout_files deb | while read -r file; do
   while [[ $file == */* ]]; do echo "$file"; file=${file%/*}; done; echo "$file"
 done | sort -u >"$work/outside.list"
 printf '%s\n' usr usr/lib "$program" >>"$work/outside.list"

@@ -1,6 +1,6 @@
-// jad with its resident decompiler service: the real Procyon on classes javac
-// compiles at test time. Every test keeps its services in its own socket
-// folder and ends them when it is done.
+// jad with its resident decompiler service: the real Procyon (Engine.ini names it, in an install
+// of its own) on classes javac compiles at test time. Every test keeps its services in its own
+// socket folder and ends them when it is done.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -25,6 +25,22 @@
 namespace {
 
 using namespace jadtest;
+
+// jad as installed with Engine.ini naming Procyon, for the whole test program.
+const JadInstall& procyonInstall() {
+    static const JadInstall procyon("procyon\r\n");
+    return procyon;
+}
+
+JadRun runJad(const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env = {}) {
+    return runJadAt(procyonInstall().program().string(), args, env);
+}
+
+pid_t startJad(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+               const fs::path& log) {
+    return jadtest::startJad(args, env, log, procyonInstall().program().string());
+}
 using namespace brindle::engine;
 using Env = std::map<std::string, std::string>;
 

@@ -101,8 +101,7 @@ TEST_F(JadOnRealClasses, WritesTheOuterClassIntoAMissingFolder) {
     const std::string source = readFile(out / "Outer.java").value_or("");
     EXPECT_NE(source.find("package demo;"), std::string::npos) << source;
     EXPECT_NE(source.find("class Outer<T extends Comparable<T>>"), std::string::npos) << source;
-    EXPECT_NE(source.find("Map<K, List<T>> groupBy(final Function<T, K>"), std::string::npos)
-        << source;
+    EXPECT_NE(source.find("Map<K, List<T>> groupBy("), std::string::npos) << source;
     EXPECT_NE(source.find("class Inner"), std::string::npos) << source;
 
     struct stat st {};
@@ -120,7 +119,6 @@ TEST_F(JadOnRealClasses, InnerClassWithFolderAsSeparateArgument) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(listFolder(out), std::set<std::string>{"Outer$Inner.java"});
     const std::string source = readFile(out / "Outer$Inner.java").value_or("");
-    EXPECT_NE(source.find("class Inner"), std::string::npos) << source;
     EXPECT_NE(source.find("count()"), std::string::npos) << source;
 }
 
@@ -268,7 +266,7 @@ TEST_F(JadFailures, BadInputsAndMissingToolsGiveOneLine) {
          "Min.class",
          "",
          {{"BRINDLE_JAD_CLASSPATH", "/nonexistent/procyon.jar"}},
-         "Procyon decompiler not found (missing /nonexistent/procyon.jar)"},
+         "decompiler not found (missing /nonexistent/procyon.jar)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,11 +366,12 @@ TEST_F(JadFailures, HandsJavaEachPathAsOneArgument) {
     for (std::size_t start = 0, end; (end = raw.find('\0', start)) != std::string::npos;
          start = end + 1)
         args.push_back(raw.substr(start, end - start));
-    ASSERT_GE(args.size(), 5u);
+    ASSERT_GE(args.size(), 6u);
     EXPECT_EQ(args.back(), file.string());
-    // The service program's cold mode, from beside jad.
-    EXPECT_EQ(args[args.size() - 2], "--cold");
-    EXPECT_EQ(args[args.size() - 3], "brindle.jad.JadService");
+    // The service program's cold mode, from beside jad, with the default engine.
+    EXPECT_EQ(args[args.size() - 2], "default");
+    EXPECT_EQ(args[args.size() - 3], "--cold");
+    EXPECT_EQ(args[args.size() - 4], "brindle.jad.JadService");
     const auto cp = std::find(args.begin(), args.end(), "-cp");
     ASSERT_NE(cp, args.end());
     ASSERT_NE(cp + 1, args.end());

@@ -151,8 +151,6 @@ std::vector<std::string> jadEnvironment(const std::map<std::string, std::string>
     std::erase_if(result, [](const std::string& e) { return e.starts_with("XDG_RUNTIME_DIR="); });
     if (!env.contains("XDG_RUNTIME_DIR"))
         result.push_back("XDG_RUNTIME_DIR=" + defaultServiceFolder().path().string());
-    // Procyon alone, as jad runs without Node, unless the test asks for Vineflower.
-    if (!env.contains("BRINDLE_JAD_NODE")) result.push_back("BRINDLE_JAD_NODE=" + kNoNode);
     for (const auto& entry : env) {
         const std::string prefix = entry.first + "=";
         std::erase_if(result, [&prefix](const std::string& e) { return e.starts_with(prefix); });
@@ -181,9 +179,24 @@ JadRun runJadAt(const std::string& program, const std::vector<std::string>& args
     return run;
 }
 
+JadInstall::JadInstall(std::optional<std::string> engineIni) {
+    const fs::path built = fs::path(JAD_PATH).parent_path();
+    fs::copy_file(built / "jad", program());
+    fs::copy_file(built / "jad-service.jar", dir_.path() / "jad-service.jar");
+    fs::create_directory_symlink(built / "lib", dir_.path() / "lib");
+    if (engineIni) writeFile(dir_.path() / "Engine.ini", *engineIni);
+}
+
+JadRun JadInstall::run(const fs::path& classFile, const fs::path& outFolder,
+                       std::map<std::string, std::string> env) const {
+    env.try_emplace("XDG_RUNTIME_DIR", services_.path().string());
+    return runJadAt(program().string(),
+                    {"-sjava", "-8", "-ff", "-d" + outFolder.string(), classFile.string()}, env);
+}
+
 pid_t startJad(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-               const fs::path& log) {
-    std::vector<std::string> argvText{JAD_PATH};
+               const fs::path& log, const std::string& program) {
+    std::vector<std::string> argvText{program};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argvText) argv.push_back(a.data());
@@ -197,7 +210,8 @@ pid_t startJad(const std::vector<std::string>& args, const std::map<std::string,
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
-    if (posix_spawn(&pid, JAD_PATH, &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }

@@ -72,23 +72,36 @@ struct JadRun {
     std::string err;
 };
 
-// A node program that is not there: jad finds no Node and decompiles with Procyon alone.
-inline const std::string kNoNode = "/nonexistent/brindle-test/node";
-
 // Runs the jad under test with BRINDLE_JAD_* taken from `env` only; `env`
 // replaces variables of the same name. XDG_RUNTIME_DIR is the default service
-// folder unless `env` names one; BRINDLE_JAD_NODE is kNoNode unless `env` names
-// one, so that jad runs Procyon alone.
+// folder unless `env` names one.
 JadRun runJad(const std::vector<std::string>& args,
               const std::map<std::string, std::string>& env = {}, int timeoutSeconds = 120);
 // The same with the jad at `program` (an installed layout's).
 JadRun runJadAt(const std::string& program, const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& env, int timeoutSeconds = 120);
 
+// jad as installed in a folder of its own (jad, jad-service.jar, the decompilers' lib/), with
+// an Engine.ini when given one, and a service folder of its own.
+class JadInstall {
+public:
+    explicit JadInstall(std::optional<std::string> engineIni = std::nullopt);
+
+    [[nodiscard]] fs::path program() const { return dir_.path() / "jad"; }
+    // jad on classFile into outFolder; env as runJad takes it, in this install's service folder.
+    JadRun run(const fs::path& classFile, const fs::path& outFolder,
+               std::map<std::string, std::string> env = {}) const;
+    [[nodiscard]] const ServiceFolder& services() const { return services_; }
+
+private:
+    TempDir dir_;
+    ServiceFolder services_;
+};
+
 // Starts jad as runJad does, with stdout and stderr in `log`, without waiting for it; its
 // process id, -1 when it could not start. The caller collects it (waitpid).
 pid_t startJad(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-               const fs::path& log);
+               const fs::path& log, const std::string& program = JAD_PATH);
 
 // The environment runJad gives jad.
 std::vector<std::string> jadEnvironment(const std::map<std::string, std::string>& env);

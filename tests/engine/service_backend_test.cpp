@@ -26,6 +26,7 @@ DecompileJob job() {
     j.workingFolder = "/work";
     j.timeLimit = std::chrono::seconds(60);
     j.deadline = Clock::now() + j.timeLimit;
+    j.engine = EngineChoice::Vineflower;
     return j;
 }
 
@@ -56,6 +57,7 @@ TEST(ServiceBackend, StartsAMissingServiceAndSendsTheRequest) {
     expected.testDelayMillis = 7;
     expected.classFile = "/in/源/A.class";
     expected.workingFolder = "/work";
+    expected.engine = "vineflower";
     EXPECT_EQ(transport.sent, std::vector<std::string>{*encodeRequest(expected)});
 }
 
@@ -160,19 +162,6 @@ TEST(ServiceBackend, EveryAnswerReachesTheCheckNamedForIt) {
         EXPECT_EQ(outcome.kind, c.kind);
         EXPECT_EQ(outcome.detail, c.detail);
         EXPECT_EQ(transport.sent.size(), 1u) << "only a vanished service is asked again";
-    }
-}
-
-TEST(ServiceBackend, ASourceWithAMarkedMethodIsASourceMarkedPartial) {
-    for (const auto& [kind, partial] :
-         {std::pair{AnswerKind::Source, false}, std::pair{AnswerKind::Partial, true}}) {
-        FakeTransport transport;
-        transport.listening = true;
-        transport.services = {{served(static_cast<std::uint8_t>(kind), "class A {}")}};
-        const Outcome outcome = ask(transport);
-        ASSERT_EQ(outcome.kind, OutcomeKind::Source) << outcome.detail;
-        EXPECT_EQ(outcome.source, "class A {}");
-        EXPECT_EQ(outcome.partial, partial);
     }
 }
 

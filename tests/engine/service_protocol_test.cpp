@@ -17,10 +17,12 @@ TEST(ServiceProtocol, ARequestCarriesEveryFieldWithItsLength) {
     request.testDelayMillis = 5;
     request.classFile = "/源/A.class";
     request.workingFolder = "/w";
+    request.engine = "procyon";
     const std::optional<std::string> bytes = encodeRequest(request);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(*bytes, std::string(kServiceMagic) + "\0\0\0\x02k1"s + "\x01\x02\x03\x04"s +
-                          "\0\0\0\x05"s + "\0\0\0\x0c/源/A.class"s + "\0\0\0\x02/w"s);
+                          "\0\0\0\x05"s + "\0\0\0\x0c/源/A.class"s + "\0\0\0\x02/w"s +
+                          "\0\0\0\x07procyon"s);
 
     request.classFile = std::string(kMaxServiceField, 'a');
     EXPECT_TRUE(encodeRequest(request).has_value());
@@ -42,9 +44,9 @@ TEST(ServiceProtocol, AnswerHeaders) {
     EXPECT_EQ(big->length, 0xff000001u);
 
     EXPECT_EQ(decodeAnswerHeader(encodeAnswer(1, "")).value().kind, AnswerKind::NoSource);
-    EXPECT_EQ(decodeAnswerHeader(encodeAnswer(4, "")).value().kind, AnswerKind::Partial);
-    EXPECT_FALSE(decodeAnswerHeader(encodeAnswer(3, ""))) << "a kind this engine does not know";
-    EXPECT_FALSE(decodeAnswerHeader("BRJ1"s + "\0\0\0\0\0"s)) << "another protocol's magic";
+    EXPECT_FALSE(decodeAnswerHeader(encodeAnswer(3, ""))) << "the started frame is no answer";
+    EXPECT_FALSE(decodeAnswerHeader(encodeAnswer(4, ""))) << "a kind this engine does not know";
+    EXPECT_FALSE(decodeAnswerHeader("BRJ3"s + "\0\0\0\0\0"s)) << "another protocol's magic";
     EXPECT_FALSE(decodeAnswerHeader(encodeAnswer(0, "").substr(0, kAnswerHeaderSize - 1)));
 }
 

@@ -135,7 +135,7 @@ void sendAll(SOCKET s, const std::string& bytes) {
 }
 
 std::string answer(char kind, const std::string& body) {
-    std::string out = "BRJ3";
+    std::string out = "BRJ4";
     out += kind;
     const auto length = static_cast<std::uint32_t>(body.size());
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((length >> shift) & 0xFF);
@@ -180,14 +180,14 @@ int service(const std::wstring& log, const std::string& portFile, const std::str
         if (client == INVALID_SOCKET) continue;
         char given[64];
         char magic[4];
-        std::string requestKey, path, folder;
+        std::string requestKey, path, folder, engine;
         std::uint32_t timeout = 0, delay = 0;
         if (readExactly(client, given, sizeof given) &&
             std::string(given, sizeof given) == secret && (sendAll(client, proof), true) &&
             readExactly(client, magic, 4) && readString(client, requestKey) &&
             readU32(client, timeout) && readU32(client, delay) && readString(client, path) &&
-            readString(client, folder)) {
-            brindle::fakes::appendCall(ansi(log), {"request", path, folder});
+            readString(client, folder) && readString(client, engine)) {
+            brindle::fakes::appendCall(ansi(log), {"request", path, folder, engine});
             sendAll(client, answer(3, ""));  // started
             if (requestKey != key) {
                 sendAll(client, answer(2, "the service belongs to another jad"));

@@ -1,12 +1,12 @@
-// java.exe (java_bridge) and node.exe (node_bridge) for the end-to-end tests under Wine: a
-// Windows program that hands every call on to the real Linux program (LINUX_PROGRAM). Wine
+// java.exe for the end-to-end tests under Wine: a Windows program that hands every call on to
+// the real Linux java (LINUX_PROGRAM). Wine
 // starts a Linux program from a Windows one but gives no usable process handle and no pipes, so
 // the program runs under java_bridge.sh, which writes its output and exit status to files that
 // this program polls and passes on.
 //
 // Paths (also an argument file's after '@') are translated to Linux ones with
-// wine_get_unix_file_name. A resident service (the argument "tcp:<port file>": the Procyon
-// service's and the Vineflower service's alike) also receives Windows paths in its requests:
+// wine_get_unix_file_name. A resident service (the argument "tcp:<port file>") also receives
+// Windows paths in its requests:
 // for it this program stands in between as a relay. It starts the Linux service on a port file
 // of its own, publishes the real port file with its own
 // port (the service's secret and proof unchanged, so Jad.exe cannot tell), and passes each
@@ -175,19 +175,20 @@ void sendAll(SOCKET s, const std::string& bytes) {
 }
 
 // The secret (64 bytes), then the request: magic, key, timeout, delay, class file, working
-// folder (see engine/service: Transport.java and JadService.java; engine/vineflower: protocol.mjs).
+// folder, engine (see engine/service: Transport.java and JadService.java).
 // Back come the proof, the "started" frame and the answer, passed on as they arrive.
 void relayRequest(SOCKET client, unsigned linuxPort) {
-    std::string secret, magic, key, numbers, path, folder;
+    std::string secret, magic, key, numbers, path, folder, engine;
     if (!readExactly(client, secret, 64) || !readExactly(client, magic, 4) ||
         !readField(client, key) || !readExactly(client, numbers, 8) || !readField(client, path) ||
-        !readField(client, folder))
+        !readField(client, folder) || !readField(client, engine))
         return;
     std::string request = secret + magic;
     putString(request, key);
     request += numbers;
     putString(request, utf8(toUnix(wide(path))));
     putString(request, utf8(toUnix(wide(folder))));
+    putString(request, engine);
 
     const SOCKET service = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};

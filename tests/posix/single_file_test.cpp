@@ -1,17 +1,14 @@
 // brindle started with a class file, in a temporary program folder: the engine (a recording
 // fake, or the real adapter) and the viewer (a recording fake) are where brindle expects them.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "fakes/fake_log.h"
 #include "support/files.h"
+#include "support/posix_launch.h"
 #include "support/temp_folder.h"
 #include "texts/texts.h"
 
@@ -20,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
+using testing::run;
 using testing::TempFolder;
 
 std::string readFile(const fs::path& path) {
@@ -28,33 +26,6 @@ std::string readFile(const fs::path& path) {
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     ASSERT_TRUE(testing::writeFile(path.string(), bytes)) << path;
-}
-
-// Runs program with args and environment, no shell, in folder when one is given; its exit code.
-// Its stderr goes to errorFile when one is named.
-int run(const std::string& program, const Args& args, const Args& environment,
-        const std::string& folder = {}, const std::string& errorFile = {}) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    if (!errorFile.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    }
-    pid_t pid = -1;
-    const int started =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<Args> waitForCalls(const fs::path& log, std::size_t count) {
@@ -82,6 +53,9 @@ public:
     fs::path viewerLog() const { return tools() / "my viewer.log"; }
     fs::path pathViewerLog() const { return tools() / "xdg-open.log"; }
     fs::path scratch() const { return temp_.path(); }
+    // The user's home and settings folders as brindle is told them; never made here.
+    fs::path home() const { return temp_.path() / "home"; }
+    fs::path config() const { return temp_.path() / "config"; }
 
     void installFakeEngine() const { fs::copy_file(FAKE_ENGINE, engine()); }
     void nameViewer() const { writeFile(folder_ / "ShellApp.ini", viewer().string() + "\r\n"); }
@@ -92,7 +66,9 @@ public:
     // Starts brindle in folder (the test's own current folder when empty).
     int start(const Args& args, const fs::path& folder = {}) const {
         // No DISPLAY: single-file mode must never need one.
-        return run(brindle().string(), args, {"PATH=" + tools().string() + ":/usr/bin:/bin"},
+        return run(brindle().string(), args,
+                   {"PATH=" + tools().string() + ":/usr/bin:/bin", "HOME=" + home().string(),
+                    "XDG_CONFIG_HOME=" + config().string()},
                    folder.string(), errors().string());
     }
     // What brindle's last start wrote on stderr.
@@ -126,6 +102,16 @@ TEST(SingleFile, RunsTheEngineThenTheViewerOnTheExpectedFile) {
               (std::vector<Args>{{"-sjava", "-8", "-ff", "-d" + out.string(), "--", classFile}}));
     EXPECT_NE(readFile(expected).find("fake engine"), std::string::npos);
     EXPECT_EQ(waitForCalls(program.viewerLog(), 1), (std::vector<Args>{{expected.string()}}));
+
+    // A program folder that takes files keeps the settings (the user's folders stay untouched),
+    // and finding that out leaves nothing behind.
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(program.path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names,
+              (std::set<std::string>{"brindle", "jad", "jad.log", "ShellApp.ini", "CodeOut.ini"}));
+    EXPECT_FALSE(fs::exists(program.home()));
+    EXPECT_FALSE(fs::exists(program.config()));
 }
 
 // A relative class file whose name looks like an option reaches the engine as the file.
@@ -238,7 +224,11 @@ TEST(SingleFile, EmptyCommandTailRunsNoEngine) {
 // javac compiles a small class into a folder; brindle with the real adapter decompiles it.
 TEST(SingleFile, RealAdapterDecompilesAndTheViewerGetsTheSource) {
     const ProgramFolder program("prog 程序");
+    // The engine as installed: jad, its service and the decompilers' jars beside it.
     fs::copy_file(JAD_EXE, program.engine());
+    const fs::path built = fs::path(JAD_EXE).parent_path();
+    fs::copy_file(built / "jad-service.jar", program.path() / "jad-service.jar");
+    fs::create_directory_symlink(built / "lib", program.path() / "lib");
     program.nameViewer();
     const fs::path source = program.scratch() / "src 源码";
     fs::create_directories(source);

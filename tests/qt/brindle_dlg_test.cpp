@@ -1,6 +1,8 @@
 // The main window on the offscreen platform: a program folder in a temporary folder (so the
-// settings files written are the test's own), the real POSIX platform for starting programs,
-// recording fakes as engine, viewer and xdg-open, and the chooser and message-box seam.
+// settings files written are the test's own; the user's home and settings folders are the
+// test's too), the real POSIX platform for starting programs, recording fakes as engine, viewer
+// and xdg-open, and the chooser and message-box seam. ReadOnlyProgramWindow runs with a program
+// folder that cannot be written (tests/support/read_only_folder.sh).
 
 #include "ui/qt/brindle_dlg.h"
 
@@ -30,6 +32,7 @@
 #include "core/startup.h"
 #include "os/host_platform.h"
 #include "support/files.h"
+#include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 #include "support/zip_writer.h"
 #include "ui/qt/about_dlg.h"
@@ -62,11 +65,17 @@ class ProgramFolderPlatform final : public brindle::Platform {
 public:
     explicit ProgramFolderPlatform(std::string programPath)
         : programPath_(std::move(programPath)) {}
+    void moveTo(std::string programPath) { programPath_ = std::move(programPath); }
 
     const brindle::PathStyle& pathStyle() const override { return host().pathStyle(); }
     const brindle::PlatformDefaults& defaults() const override { return host().defaults(); }
     std::string windowsFolder() override { return fs::path(programPath_).parent_path().string(); }
     std::string programPath() override { return programPath_; }
+    bool canCreateFileIn(const std::string& folder) override {
+        return host().canCreateFileIn(folder);
+    }
+    std::string userSettingsFolder() override { return host().userSettingsFolder(); }
+    std::string userDocumentsFolder() override { return host().userDocumentsFolder(); }
     bool setCurrentDirectory(const std::string&) override { return false; }
     brindle::ProcessOutcome runAndWait(const brindle::ProcessCommand& command,
                                        brindle::ShowState show) override {
@@ -196,6 +205,8 @@ protected:
     }
 
     brindle::testing::TempFolder temp;
+    const brindle::testing::ScopedVariable home{"HOME", temp.text() + "home"};
+    const brindle::testing::ScopedVariable config{"XDG_CONFIG_HOME", temp.text() + "config"};
     ProgramFolderPlatform platform{temp.text() + "brindle"};
     brindle::FrontEndState state;
     std::string programFolder;
@@ -302,6 +313,8 @@ TEST_F(WindowTest, AChosenOutputFolderIsWrittenShownAndUsedByTheNextStart) {
     brindle::FrontEndState next;
     brindle::fillFrontEndState(platform, next);
     EXPECT_EQ(next.outputFolder, chosen);
+    // The program folder takes files: the user's settings folder is not even made.
+    EXPECT_FALSE(fs::exists(temp.path() / "config"));
 }
 
 TEST_F(WindowTest, ARootATooLongOrACancelledChoiceChangesNothing) {
@@ -742,6 +755,53 @@ TEST_F(WindowTest, TheAboutBoxOpensFromItsButtonAndARightClickOnTheWindow) {
                   c.expected)
             << c.where;
     }
+}
+
+// A brindle installed where it cannot write: the window's choices go to the user's settings
+// folder, which is made for them, and come back at the next start; 1000 opens JavaSourceCode in
+// the home folder; nothing is written beside the program.
+class ReadOnlyProgramWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        const char* folder = std::getenv("BRINDLE_TEST_READ_ONLY_FOLDER");
+        if (folder == nullptr) GTEST_SKIP() << "run by tests/support/read_only_folder.sh";
+        program = folder;
+        ASSERT_FALSE(brindle::testing::writeFile((program / "probe").string(), "x"))
+            << program << " can be written";
+        platform.moveTo((program / "brindle").string());
+    }
+
+    fs::path program;
+};
+
+TEST_F(ReadOnlyProgramWindow, KeepsTheChoicesInTheUsersSettingsFolder) {
+    const FakeFolderOpener opener(temp.path() / "bin");
+    auto window = openWindow();
+    const std::string userOutput = temp.text() + "home/JavaSourceCode";
+    EXPECT_EQ(state.defaultOutputFolder, userOutput);
+    EXPECT_EQ(labelText(*window, 1013), utf8(texts.firstOutputLabelPrefix) + utf8(userOutput));
+    control<QPushButton>(*window, 1000)->click();
+    EXPECT_EQ(opener.waitForCalls(1), (Calls{{userOutput}}));
+
+    const std::string chosen = temp.text() + "输出";
+    FileDialog::setNextAnswer(utf8(chosen));
+    control<QPushButton>(*window, 1007)->click();
+    const std::string viewer = "/usr/bin/my viewer";
+    FileDialog::setNextAnswer(utf8(viewer));
+    control<QPushButton>(*window, 1001)->click();
+    EXPECT_TRUE(MessageBox::shown().empty());
+
+    const std::string settings = temp.text() + "config/brindle/";
+    EXPECT_EQ(brindle::testing::readFile(settings + "CodeOut.ini"), chosen + "\r\n");
+    EXPECT_EQ(brindle::testing::readFile(settings + "ShellApp.ini"), viewer + "\r\n");
+    EXPECT_TRUE(fs::is_empty(program));
+
+    brindle::FrontEndState next;
+    brindle::fillFrontEndState(platform, next);
+    EXPECT_EQ(next.outputFolder, chosen);
+    EXPECT_EQ(next.viewerCommand, viewer + " ");
+    EXPECT_EQ(next.defaultOutputFolder, userOutput);
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ protected:
         state_.outputFolder = state_.defaultOutputFolder;
         state_.viewerCommand = "Notepad.exe ";
         state_.enginePath = engine() + " ";
+        state_.settingsFolder = program_;
     }
 
     // Opens the window; the state as the test has set it up so far.
@@ -259,6 +260,37 @@ TEST_F(MainWindow, OpensWithTheTemplatesControlsLabelsListAndIcons) {
     gui.cbSize = sizeof gui;
     ASSERT_TRUE(GetGUIThreadInfo(run_->threadId(), &gui));
     EXPECT_EQ(gui.hwndFocus, list);
+}
+
+// Moved to a monitor of twice the DPI: the window takes the place the system suggests, the
+// columns keep their share (a dragged one too) and the images come at the new size.
+TEST_F(MainWindow, FollowsADpiChange) {
+    open();
+    HWND window = run_->window();
+    HWND list = item(IDC_PRODUCED_LIST);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    SendMessageA(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(MulDiv(333, dpi, 96), 0));
+
+    RECT suggested{40, 30, 1040, 830};
+    SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+
+    RECT frame;
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(std::vector<LONG>({frame.left, frame.top, frame.right, frame.bottom}),
+              std::vector<LONG>({40, 30, 1040, 830}));
+    EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), 2 * MulDiv(150, dpi, 96));
+    EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0), 2 * MulDiv(333, dpi, 96));
+    const auto images =
+        reinterpret_cast<HIMAGELIST>(SendMessageA(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(images), 2);
+    int width = 0, height = 0;
+    ImageList_GetIconSize(images, &width, &height);
+    EXPECT_EQ(std::make_pair(width, height),
+              std::make_pair(2 * MulDiv(16, dpi, 96), 2 * MulDiv(16, dpi, 96)));
 }
 
 TEST_F(MainWindow, BatchFillsTheListReportsTheCountAndRestoresTheButtons) {

@@ -1,7 +1,8 @@
 // The real thing under Wine: Brindle.exe with the real Jad.exe in the Windows folder and the real
-// service jar on the real Java (the Linux one, through tests/fakes/java_bridge as java.exe found
-// by JAVA_HOME), over real class files from Debian's commons-lang3. What the service writes
-// must be byte for byte what Jad.exe's cold run writes, and what the Linux jad writes.
+// service with its decompilers on the real Java (the Linux one, through tests/fakes/java_bridge
+// as java.exe found by JAVA_HOME; no Node anywhere), over real class files from Debian's
+// commons-lang3. What the service writes must be byte for byte what Jad.exe's cold run writes,
+// and what the Linux jad writes.
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -101,6 +102,7 @@ protected:
                         {"BRINDLE_JAD_COLD", ""}};
     }
     void TearDown() override {
+        DeleteFileA(engineIni().c_str());
         // The service's stand-in, the relay; the Linux service behind it ends when idle.
         WIN32_FIND_DATAA entry;
         const std::string payloads = root_ + "\\appdata\\Brindle\\Jad\\";
@@ -168,7 +170,10 @@ protected:
         CloseHandle(process.hProcess);
         return code;
     }
-    // Procyon's own command line on the class file, through Jad.exe's cold run.
+    // Beside Jad.exe: where it reads which decompiler it runs.
+    static std::string engineIni() { return windowsFolder() + "\\Engine.ini"; }
+
+    // The class file through Jad.exe's cold run.
     std::string coldSource(const std::string& classFile, const std::string& name) {
         const std::string folder = root_ + "\\cold";
         Env env = environment_;
@@ -183,18 +188,19 @@ protected:
     // What the Linux jad writes for the class file: its cold run's command line (the engine
     // core's, without the Windows options) on the Linux java, which the bridge hands it to,
     // under the C.UTF-8 locale jad gives java. Its output is the source as it is written.
-    std::string linuxSource(const std::string& classFile) {
+    std::string linuxSource(const std::string& classFile,
+                            engine::EngineChoice choice = engine::EngineChoice::Better) {
         std::vector<std::string> jars;
-        const std::string procyon = PROCYON_JARS;
-        for (std::size_t start = 0; start < procyon.size();) {
-            const std::size_t end = std::min(procyon.find(':', start), procyon.size());
-            jars.push_back(fromLinuxPath(procyon.substr(start, end - start)));
+        const std::string decompilers = DECOMPILER_JARS;
+        for (std::size_t start = 0; start < decompilers.size();) {
+            const std::size_t end = std::min(decompilers.find(':', start), decompilers.size());
+            jars.push_back(fromLinuxPath(decompilers.substr(start, end - start)));
             start = end + 1;
         }
         jars.push_back(fromLinuxPath(SERVICE_JAR));
         std::string line = "\"" + root_ + "\\jdk\\bin\\java.exe\"";
         for (const std::string& arg :
-             engine::coldRunArguments(engine::joinClassPath(jars, ';'), classFile, true))
+             engine::coldRunArguments(engine::joinClassPath(jars, ';'), choice, classFile))
             line += " \"" + arg + "\"";
         const std::string outFile = root_ + "\\linux.out";
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -230,11 +236,9 @@ protected:
     static inline int counter_ = 0;
 };
 
+// Vineflower's source, which has no header: it starts with the package.
 void expectJavaSource(const std::string& source, const std::string& what) {
-    EXPECT_EQ(source.rfind("// \n// Decompiled by Procyon v0.6.0\n// \n\npackage "
-                           "org.apache.commons.lang3.tuple;\n",
-                           0),
-              0u)
+    EXPECT_EQ(source.rfind("package org.apache.commons.lang3.tuple;\n", 0), 0u)
         << what << ":\n"
         << source.substr(0, 200);
     EXPECT_EQ(source.find('\r'), std::string::npos) << what;
@@ -259,9 +263,32 @@ TEST_F(RealEngine, SingleFileDecompilesARealClassAndOpensIt) {
     EXPECT_NE(calls[0][0].find(out_ + "\\Pair.java"), std::string::npos);
 }
 
+// A record comes out as Vineflower writes it, through the service and cold alike; with
+// Engine.ini naming Procyon, as Procyon does.
+TEST_F(RealEngine, ARecordIsWrittenAsVineflowerWritesIt) {
+    const std::string classFile = root_ + "\\Point.class";
+    ASSERT_TRUE(CopyFileA((fromLinuxPath(REAL_CLASSES) + "\\demo\\record\\Point.class").c_str(),
+                          classFile.c_str(), FALSE));
+    const std::string folder = root_ + "\\warm";
+    ASSERT_EQ(run("\"" + windowsFolder() + "\\Jad.exe\" -d\"" + folder + "\" \"" + classFile + "\"",
+                  environment_),
+              0u);
+    const std::string warm = testing::readFile(folder + "\\Point.java");
+    EXPECT_NE(warm.find("\npublic record Point(int x, int y) {\n"), std::string::npos) << warm;
+    EXPECT_EQ(warm, coldSource(classFile, "Point"));
+    EXPECT_EQ(warm, linuxSource(classFile));
+
+    ASSERT_TRUE(testing::writeFile(engineIni(), "procyon\r\n"));
+    const std::string procyon = coldSource(classFile, "Point");
+    EXPECT_EQ(procyon.rfind("// \n// Decompiled by Procyon v0.6.0\n", 0), 0u) << procyon;
+    EXPECT_NE(procyon.find("\nrecord Point(int x, int y) {\n"), std::string::npos) << procyon;
+    EXPECT_EQ(procyon, linuxSource(classFile, engine::EngineChoice::Procyon));
+}
+
 // Where Procyon cannot decompile a method it writes the stack trace into the source: its frames
 // and line ends too are the same warm, cold and on Linux.
 TEST_F(RealEngine, AStackTraceInASourceIsTheSameWarmColdAndOnLinux) {
+    ASSERT_TRUE(testing::writeFile(engineIni(), "procyon\r\n"));
     const std::string classFile = root_ + "\\Fail.class";
     // With its local classes beside it, where Procyon looks for them.
     const std::string compiled = fromLinuxPath(REAL_CLASSES) + "\\demo\\service";
@@ -276,7 +303,7 @@ TEST_F(RealEngine, AStackTraceInASourceIsTheSameWarmColdAndOnLinux) {
     EXPECT_NE(warm.find("\n                //     at com.strobel."), std::string::npos) << warm;
     EXPECT_EQ(warm.find('\r'), std::string::npos) << warm;
     EXPECT_EQ(warm, coldSource(classFile, "Fail"));
-    EXPECT_EQ(warm, linuxSource(classFile));
+    EXPECT_EQ(warm, linuxSource(classFile, engine::EngineChoice::Procyon));
 }
 
 TEST_F(RealEngine, FolderBatchDecompilesEveryClassFile) {

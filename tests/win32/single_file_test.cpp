@@ -5,13 +5,16 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "fakes/fake_log.h"
 #include "support/files.h"
 #include "support/win32_files.h"
 #include "support/win32_launch.h"
+#include "support/win32_user_folders.h"
 #include "support/zip_writer.h"
 #include "texts/texts.h"
 
@@ -114,8 +117,11 @@ protected:
         ASSERT_TRUE(CopyFileA(fromLinuxPath(FAKE_VIEWER).c_str(), viewer().c_str(), FALSE));
         ASSERT_TRUE(CopyFileA(fromLinuxPath(FAKE_ENGINE).c_str(), engine().c_str(), FALSE));
         DeleteFileA(engineLog().c_str());
+        // Brindle.exe inherits it; the program folder takes files, so nothing is written there.
+        appDataVariable_.emplace("APPDATA", appData());
     }
     void TearDown() override {
+        appDataVariable_.reset();
         DeleteFileA(engineLog().c_str());
         removeTree(root_);
     }
@@ -123,6 +129,7 @@ protected:
     std::string brindle() const { return program_ + "Brindle.exe"; }
     std::string viewer() const { return root_ + "\\viewer " + kChinese + ".exe"; }
     std::string viewerLog() const { return viewer() + ".log"; }
+    std::string appData() const { return root_ + "\\appdata"; }
     static std::string engine() { return windowsFolder() + "\\Jad.exe"; }
     static std::string engineLog() { return engine() + ".log"; }
     std::string folder(const std::string& name) const {
@@ -141,6 +148,7 @@ protected:
 
     std::string root_;
     std::string program_;
+    std::optional<testing::ScopedVariable> appDataVariable_;
     static inline int counter_ = 0;
 };
 
@@ -162,6 +170,20 @@ TEST_F(BrindleExe, QuotedTailReachesTheEngineUnchangedAndTheViewerOpensTheResult
                       "\""}}));
     EXPECT_NE(readFile(expected).find("fake engine"), std::string::npos);
     EXPECT_EQ(viewerCalls(viewerLog(), viewer()), (Calls{{viewer() + " " + expected}}));
+
+    // A program folder that takes files keeps the settings, and finding that out leaves
+    // nothing behind; the user's settings folder is not made.
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = FindFirstFileA((program_ + "*").c_str(), &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        if (entry.cFileName[0] != '.') names.emplace_back(entry.cFileName);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Brindle.exe", "CodeOut.ini", "ShellApp.ini"}));
+    EXPECT_FALSE(exists(appData()));
 }
 
 TEST_F(BrindleExe, UnquotedTailAndDefaultOutputFolder) {

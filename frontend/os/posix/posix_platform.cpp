@@ -1,16 +1,21 @@
 // The host platform on Linux: POSIX calls and UTF-8 texts.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <thread>
 #include <utility>
 
+#include "common/files.h"
 #include "common/process.h"
 #include "common/program_path.h"
+#include "core/batch_paths.h"
 #include "core/path_rules.h"
 #include "core/process_output.h"
 #include "os/host_platform.h"
@@ -28,6 +33,13 @@ constexpr PathStyle kPosixStyle{'/', 1, nullptr, upperAscii, false};
 
 constexpr PlatformDefaults kPosixDefaults{"/opt/tarnwick/servlets", "xdg-open ", "xdg-open ", "jad",
                                           "typebind"};
+
+// An environment variable that names an absolute path, less its trailing slashes; else empty.
+std::string absoluteFolderFrom(const char* variable) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || value[0] != '/') return {};
+    return withoutTrailingSeparators(value, kPosixStyle);
+}
 
 class PosixFolderSearch final : public FolderSearch {
 public:
@@ -73,6 +85,37 @@ public:
     }
 
     std::string programPath() override { return common::programPath(); }
+
+    bool canCreateFileIn(const std::string& folder) override {
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string probe = folder + ".brindle-write-check-" + std::to_string(getpid()) +
+                                      "-" + std::to_string(counter++);
+            // O_EXCL: a name that is taken is neither opened nor removed.
+            const int file = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (file >= 0) {
+                close(file);
+                unlink(probe.c_str());
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+
+    // The XDG base-directory rules: $XDG_CONFIG_HOME where it is an absolute path, else
+    // $HOME/.config.
+    std::string userSettingsFolder() override {
+        std::string config = absoluteFolderFrom("XDG_CONFIG_HOME");
+        if (config.empty()) {
+            const std::string home = absoluteFolderFrom("HOME");
+            if (home.empty()) return {};
+            config = common::joinPath(home, ".config");
+        }
+        return common::joinPath(config, "brindle");
+    }
+
+    std::string userDocumentsFolder() override { return absoluteFolderFrom("HOME"); }
 
     bool setCurrentDirectory(const std::string& folder) override {
         return chdir(folder.c_str()) == 0;

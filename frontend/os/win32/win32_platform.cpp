@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <sddl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include "common/win32/child_handles.h"
 #include "common/win32/pipe_reader.h"
+#include "core/batch_paths.h"
 #include "core/path_rules.h"
 #include "core/process_output.h"
 #include "os/host_platform.h"
@@ -39,6 +41,57 @@ constexpr PathStyle kWin32Style{'\\', 3, isAnsiLeadByte, upperAnsi, true};
 
 constexpr PlatformDefaults kWin32Defaults{"C:\\Tarnwick\\Servlets", "Notepad.exe ", "Explorer.exe ",
                                           "Jad.exe", "Typebind.exe"};
+
+// text in the ANSI code page, or nothing when the code page cannot spell it: a folder the ANSI
+// API would reach by another name is no folder of the user's.
+std::optional<std::string> ansiFromWide(const std::wstring& text) {
+    if (text.empty() || text.size() > INT_MAX) return std::nullopt;
+    const int wideLength = static_cast<int>(text.size());
+    BOOL lossy = FALSE;
+    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wideLength,
+                                           nullptr, 0, nullptr, &lossy);
+    if (length <= 0 || lossy) return std::nullopt;
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wideLength, narrow.data(),
+                        length, nullptr, &lossy);
+    if (lossy) return std::nullopt;
+    return narrow;
+}
+
+// A folder as the environment names it, when it is an absolute path ("C:\...", "\\server\..."),
+// less its trailing backslashes; else empty. Read through the wide API: Wine's ANSI one cuts a
+// value with double-byte characters short.
+std::string absoluteFolderFrom(const wchar_t* variable) {
+    std::wstring value(MAX_PATH + 1, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetEnvironmentVariableW(variable, value.data(), static_cast<DWORD>(value.size()));
+        if (length == 0) return {};
+        if (length < value.size()) {
+            value.resize(length);
+            break;
+        }
+        value.resize(length);
+    }
+    const bool drive = value.size() >= 3 && value[1] == L':' && value[2] == L'\\';
+    const bool share = value.compare(0, 2, L"\\\\") == 0;
+    const std::optional<std::string> folder = ansiFromWide(value);
+    if ((!drive && !share) || !folder) return {};
+    return withoutTrailingSeparators(*folder, kWin32Style);
+}
+
+// One of the user's shell folders (CSIDL_APPDATA, CSIDL_PERSONAL), wherever it was moved to;
+// empty when the shell does not say.
+std::string shellFolder(int folder) {
+    wchar_t path[MAX_PATH + 1] = {};
+    // A redirected folder on a share that is away for the moment is still the user's folder.
+    if (FAILED(SHGetFolderPathW(nullptr, folder | CSIDL_FLAG_DONT_VERIFY, nullptr,
+                                SHGFP_TYPE_CURRENT, path))) {
+        return {};
+    }
+    const std::optional<std::string> narrow = ansiFromWide(path);
+    return narrow ? withoutTrailingSeparators(*narrow, kWin32Style) : std::string();
+}
 
 WORD showCommand(ShowState show) {
     return static_cast<WORD>(show == ShowState::Hidden ? SW_HIDE : SW_SHOWMAXIMIZED);
@@ -224,6 +277,36 @@ public:
     bool setCurrentDirectory(const std::string& folder) override {
         return SetCurrentDirectoryA(folder.c_str()) != FALSE;
     }
+
+    // Brindle.exe is a 64-bit program that asks for no elevation, so Windows never redirects
+    // its writes into a virtual store: a folder that takes this file takes the settings too.
+    bool canCreateFileIn(const std::string& folder) override {
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char name[64];
+            std::snprintf(name, sizeof name, "Brindle-write-check-%lu-%u.tmp",
+                          GetCurrentProcessId(), counter++);
+            // Deleted when closed, and by the system should Brindle end before that.
+            const HANDLE file = CreateFileA(
+                (folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
+                nullptr);
+            if (file != INVALID_HANDLE_VALUE) {
+                CloseHandle(file);
+                return true;
+            }
+            if (GetLastError() != ERROR_FILE_EXISTS) return false;
+        }
+        return false;
+    }
+
+    std::string userSettingsFolder() override {
+        std::string appData = absoluteFolderFrom(L"APPDATA");
+        if (appData.empty()) appData = shellFolder(CSIDL_APPDATA);
+        return appData.empty() ? appData : appData + "\\Brindle";
+    }
+
+    std::string userDocumentsFolder() override { return shellFolder(CSIDL_PERSONAL); }
 
     ProcessOutcome runAndWait(const ProcessCommand& command, ShowState show) override {
         ProcessOutcome outcome;

@@ -264,7 +264,7 @@ void CBrindleDlg::chooseViewer() {
     list_->setFocus();
     const std::optional<QString> chosen =
         ui::FileDialog::chooseProgram(this, text(texts_.viewerChooserTitle));
-    if (chosen) applyViewerChoice(state_, programFolder_, chosen->toStdString());
+    if (chosen) applyViewerChoice(platform_, state_, chosen->toStdString());
 }
 
 void CBrindleDlg::associate() {
@@ -287,8 +287,7 @@ void CBrindleDlg::chooseOutputFolder() {
     const std::optional<QString> chosen = ui::FileDialog::chooseFolder(
         this, text(texts_.outputChooserTitle), text(state_.browseStartPath));
     if (!chosen) return;
-    switch (
-        applyOutputChoice(state_, platform_.pathStyle(), programFolder_, chosen->toStdString())) {
+    switch (applyOutputChoice(platform_, state_, chosen->toStdString())) {
         case OutputChoice::RootRefused:
             ui::MessageBox::show(this, QMessageBox::NoIcon, text(texts_.warning),
                                  text(texts_.rootRefused));

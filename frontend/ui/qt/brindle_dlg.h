@@ -30,7 +30,8 @@ class CBrindleDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // programFolder ends in the separator; the settings files are written there.
+    // programFolder ends in the separator; the registrar lives there. The settings files are in
+    // the state's settings folder.
     CBrindleDlg(Platform& platform, FrontEndState& state, const Texts& texts,
                 std::string programFolder, QWidget* parent = nullptr);
     ~CBrindleDlg() override;

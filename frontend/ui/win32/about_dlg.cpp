@@ -14,16 +14,21 @@ BOOL CAbout::OnInitDialog() {
     SetDlgItemTextA(m_hWnd, IDC_AUTHOR, author.c_str());
 
     link_ = GetDlgItem(IDC_HOME_PAGE);
-    const auto current = reinterpret_cast<HFONT>(SendMessageA(link_, WM_GETFONT, 0, 0));
-    LOGFONTA description{};
-    if (current != nullptr && GetObjectA(current, sizeof description, &description) != 0) {
-        description.lfUnderline = TRUE;
-        linkFont_ = CreateFontIndirectA(&description);
-        if (linkFont_ != nullptr) {
-            SendMessageA(link_, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont_), TRUE);
-        }
-    }
+    underlineLink();
     return TRUE;
+}
+
+void CAbout::underlineLink() {
+    // The dialog's font, which the link has until it gets its own.
+    const auto current = reinterpret_cast<HFONT>(SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+    LOGFONTA description{};
+    if (current == nullptr || GetObjectA(current, sizeof description, &description) == 0) return;
+    description.lfUnderline = TRUE;
+    const HFONT underlined = CreateFontIndirectA(&description);
+    if (underlined == nullptr) return;
+    SendMessageA(link_, WM_SETFONT, reinterpret_cast<WPARAM>(underlined), TRUE);
+    if (linkFont_ != nullptr) DeleteObject(linkFont_);
+    linkFont_ = underlined;
 }
 
 bool CAbout::OnCommand(int id, int code, HWND) {
@@ -39,6 +44,16 @@ bool CAbout::OnCommand(int id, int code, HWND) {
 }
 
 bool CAbout::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+    if (message == WM_DPICHANGED) {
+        // The dialog manager scales the box and makes its font anew for the new DPI once this
+        // returns; the link's own font follows that one then.
+        PostMessageA(m_hWnd, kUnderlineLink, 0, 0);
+        return false;
+    }
+    if (message == kUnderlineLink) {
+        underlineLink();
+        return true;
+    }
     if (message != WM_CTLCOLORSTATIC || reinterpret_cast<HWND>(lParam) != link_) return false;
     // The default colours and background, with blue text.
     result = static_cast<INT_PTR>(DefWindowProcA(m_hWnd, message, wParam, lParam));

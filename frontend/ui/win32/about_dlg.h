@@ -19,10 +19,15 @@ protected:
     void OnDestroy() override;
 
 private:
+    static constexpr UINT kUnderlineLink = WM_APP + 1;
+    // Gives the link the dialog's font, underlined, in place of the one it had.
+    void underlineLink();
+
     const Texts& texts_;
     Prompts& prompts_;
     HWND link_ = nullptr;
-    // The link's underlined font, made when the box opens and deleted with the window.
+    // The link's underlined font, made when the box opens (and again when the DPI changes) and
+    // deleted with the window.
     HFONT linkFont_ = nullptr;
 };
 

@@ -1,10 +1,12 @@
 #include "ui/win32/brindle_dlg.h"
 
+#include <iterator>
 #include <utility>
 
 #include "core/window_commands.h"
 #include "ui/resource.h"
 #include "ui/win32/about_dlg.h"
+#include "ui/win32/dpi.h"
 
 namespace brindle::win32 {
 namespace {
@@ -16,6 +18,10 @@ HINSTANCE programInstance() {
 LPCSTR resourceId(int id) {
     return MAKEINTRESOURCEA(static_cast<WORD>(id));
 }
+
+// The columns' widths and the images' side at 96 DPI.
+constexpr int kColumnWidths[] = {150, 400};
+constexpr int kImageSide = 16;
 
 void insertColumn(HWND list, int index, const char* text, int width) {
     std::string copy = text;
@@ -58,18 +64,8 @@ BOOL CBrindleDlg::OnInitDialog() {
     SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
-    // The row image, then the failure mark (kRowImage, kFailedImage).
-    imageList_ = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR, 4, 0);
-    if (imageList_ != nullptr) {
-        for (const int icon : {IDR_MAINFRAME, IDI_FAILED}) {
-            if (auto small = static_cast<HICON>(
-                    LoadImageA(programInstance(), resourceId(icon), IMAGE_ICON, 16, 16, 0))) {
-                ImageList_AddIcon(imageList_, small);
-                DestroyIcon(small);
-            }
-        }
-        SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(imageList_));
-    }
+    dpi_ = dpiOf(m_hWnd);
+    setImageList(dpi_);
 
     const LONG_PTR style = GetWindowLongPtrA(list, GWL_STYLE);
     if ((style & LVS_TYPEMASK) != LVS_REPORT) {
@@ -79,8 +75,8 @@ BOOL CBrindleDlg::OnInitDialog() {
     const LPARAM extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT;
     SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, static_cast<WPARAM>(extended), extended);
 
-    insertColumn(list, 0, texts_.columnSource, 150);
-    insertColumn(list, 1, texts_.columnFolder, 400);
+    insertColumn(list, 0, texts_.columnSource, scaledToDpi(kColumnWidths[0], dpi_));
+    insertColumn(list, 1, texts_.columnFolder, scaledToDpi(kColumnWidths[1], dpi_));
     // A folder or an archive dropped on the window becomes the source.
     DragAcceptFiles(m_hWnd, TRUE);
     return TRUE;
@@ -138,7 +134,7 @@ bool CBrindleDlg::OnNotify(const NMHDR& header, LRESULT& result) {
     return true;
 }
 
-bool CBrindleDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
+bool CBrindleDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
     switch (message) {
         case WM_CLOSE:
             // The only way this window ends; the default handling follows.
@@ -160,9 +156,50 @@ bool CBrindleDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result
             dropSource(reinterpret_cast<HDROP>(wParam));
             result = 0;
             return true;
+        case WM_DPICHANGED:
+            followDpi(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            // The dialog manager then scales the controls and their font (per-monitor v2).
+            return false;
         default:
             return false;
     }
+}
+
+void CBrindleDlg::setImageList(UINT dpi) {
+    const int side = scaledToDpi(kImageSide, dpi);
+    // The row image, then the failure mark (kRowImage, kFailedImage), each drawn from the icon
+    // image nearest in size.
+    HIMAGELIST images = ImageList_Create(side, side, ILC_MASK | ILC_COLOR32, 4, 0);
+    if (images == nullptr) return;
+    for (const int icon : {IDR_MAINFRAME, IDI_FAILED}) {
+        if (auto image = static_cast<HICON>(
+                LoadImageA(programInstance(), resourceId(icon), IMAGE_ICON, side, side, 0))) {
+            ImageList_AddIcon(images, image);
+            DestroyIcon(image);
+        }
+    }
+    // The list gives back the list it had, which is no longer anyone's.
+    const auto old =
+        reinterpret_cast<HIMAGELIST>(SendMessageA(GetDlgItem(IDC_PRODUCED_LIST), LVM_SETIMAGELIST,
+                                                  LVSIL_SMALL, reinterpret_cast<LPARAM>(images)));
+    if (old != nullptr) ImageList_Destroy(old);
+    imageList_ = images;
+}
+
+void CBrindleDlg::followDpi(UINT dpi, const RECT& suggested) {
+    if (dpi == 0) return;
+    SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Widths the user has dragged keep their share.
+    HWND list = GetDlgItem(IDC_PRODUCED_LIST);
+    for (int column = 0; column < static_cast<int>(std::size(kColumnWidths)); ++column) {
+        const auto width = static_cast<int>(
+            SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+        SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
+                     MAKELPARAM(MulDiv(width, static_cast<int>(dpi), static_cast<int>(dpi_)), 0));
+    }
+    setImageList(dpi);
+    dpi_ = dpi;
 }
 
 void CBrindleDlg::focusList() {
@@ -172,7 +209,7 @@ void CBrindleDlg::focusList() {
 void CBrindleDlg::chooseViewer() {
     const std::optional<std::string> chosen =
         prompts_.chooseFile(m_hWnd, texts_.viewerChooserTitle, texts_.viewerFilter);
-    if (chosen) applyViewerChoice(state_, programFolder_, *chosen);
+    if (chosen) applyViewerChoice(platform_, state_, *chosen);
 }
 
 void CBrindleDlg::chooseSourceFolder() {
@@ -202,7 +239,7 @@ void CBrindleDlg::chooseOutputFolder() {
     const std::optional<std::string> chosen = prompts_.chooseFolder(
         m_hWnd, texts_.outputChooserTitle, texts_.chooserRoot, state_.browseStartPath);
     if (!chosen) return;
-    switch (applyOutputChoice(state_, platform_.pathStyle(), programFolder_, *chosen)) {
+    switch (applyOutputChoice(platform_, state_, *chosen)) {
         case OutputChoice::RootRefused:
             prompts_.warn(m_hWnd, texts_.rootRefused, texts_.warning);
             return;

@@ -25,7 +25,8 @@ namespace brindle::win32 {
 
 class CBrindleDlg final : public CDialogBase {
 public:
-    // programFolder ends in a backslash; the settings files and the registrar live there.
+    // programFolder ends in a backslash; the registrar lives there. The settings files are in
+    // the state's settings folder.
     CBrindleDlg(Platform& platform, FrontEndState& state, const Texts& texts,
                 std::string programFolder, Prompts& prompts, HWND parent = nullptr);
 
@@ -53,6 +54,11 @@ private:
     void startOrStop();
     void showAbout();
     void paintIcon();
+    // The list's images at dpi, in place of those it had.
+    void setImageList(UINT dpi);
+    // WM_DPICHANGED: the window takes the place the system suggests, the list's columns and
+    // images the new DPI.
+    void followDpi(UINT dpi, const RECT& suggested);
 
     Platform& platform_;
     FrontEndState& state_;
@@ -62,8 +68,11 @@ private:
     Win32RowSink sink_;
     BatchWalker walker_;
     HICON m_hIcon = nullptr;
-    // The list's 16 x 16 image list; the list control owns it once given, and destroys it.
+    // The list's image list, 16 x 16 at 96 DPI and as many more as the DPI has; the list
+    // control owns it once given, and destroys it.
     HIMAGELIST imageList_ = nullptr;
+    // The DPI the list's columns and images were last made for.
+    UINT dpi_ = 96;
 };
 
 }  // namespace brindle::win32

@@ -5,9 +5,9 @@ import java.util.List;
 
 // What the service answers for one class file, and what it was made from.
 final class Answer {
-    static final byte SOURCE = 0;
-    static final byte NO_SOURCE = 1;
-    static final byte COLD = 2;
+    static final byte SOURCE = Engine.SOURCE;
+    static final byte NO_SOURCE = Engine.NO_SOURCE;
+    static final byte COLD = Engine.COLD;
 
     final byte kind;
     final byte[] body;

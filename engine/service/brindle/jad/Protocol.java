@@ -8,12 +8,12 @@ import java.nio.charset.StandardCharsets;
 
 // The frames of the protocol described in JadService, over any byte stream.
 final class Protocol {
-    static final byte[] MAGIC = {'B', 'R', 'J', '3'};
+    static final byte[] MAGIC = {'B', 'R', 'J', '4'};
     static final byte STARTED = 3;
     private static final int MAX_FIELD = 64 * 1024;
 
     record Request(String key, long timeoutSeconds, long delayMillis, String classFile,
-                   String workingFolder) {}
+                   String workingFolder, String engine) {}
 
     private Protocol() {}
 
@@ -25,7 +25,8 @@ final class Protocol {
         final long delayMillis = readUnsigned(in);
         final String classFile = readString(in);
         final String workingFolder = readString(in);
-        return new Request(key, timeoutSeconds, delayMillis, classFile, workingFolder);
+        final String engine = readString(in);
+        return new Request(key, timeoutSeconds, delayMillis, classFile, workingFolder, engine);
     }
 
     static void started(WritableByteChannel out) throws IOException {

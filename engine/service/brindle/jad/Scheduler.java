@@ -22,8 +22,8 @@ import java.util.concurrent.TimeUnit;
 
 // The decompilers and their work: requests first, in the order they come, then
 // the class files decompiled ahead for a folder batch. Each decompiler is a
-// thread with its own Procyon, started when there is work for it and none free;
-// a free one waits without cost.
+// thread with decompilers of its own (Decompiler), started when there is work for it and none
+// free; a free one waits without cost.
 final class Scheduler {
     // A decompile may outlive its time limit by this much before the service ends
     // itself; jad normally ends the service first.
@@ -38,12 +38,17 @@ final class Scheduler {
         void run() throws IOException;
     }
 
-    /** Makes the Procyon of a new decompiler. */
-    interface Engines {
-        Engine newEngine() throws Exception;
+    /** What one decompiler thread runs its class files through (Decompiler). */
+    interface Decompiling {
+        Answer answer(Choice choice, String classFile, String workingFolder) throws Exception;
     }
 
-    private record Key(String classFile, String workingFolder) {
+    /** Makes the decompiling of a new decompiler thread. */
+    interface Decompilers {
+        Decompiling newDecompiler() throws Exception;
+    }
+
+    private record Key(String classFile, String workingFolder, Choice choice) {
         String folder() {
             return classFile.substring(0, lastSeparator(classFile) + 1);
         }
@@ -74,7 +79,7 @@ final class Scheduler {
 
     private final int maxDecompilers;
     private final int aheadLimit;
-    private final Engines engines;
+    private final Decompilers decompilersMade;
     private final long batchGap;  // nanoseconds
 
     // Guarded by this.
@@ -102,17 +107,17 @@ final class Scheduler {
 
     private record Entry(String name, boolean folder) {}
 
-    Scheduler(int decompilers, int aheadLimit, long batchGapMillis, Engines engines) {
+    Scheduler(int decompilers, int aheadLimit, long batchGapMillis, Decompilers decompilersMade) {
         this.maxDecompilers = decompilers;
         this.aheadLimit = aheadLimit;
         this.batchGap = TimeUnit.MILLISECONDS.toNanos(batchGapMillis);
-        this.engines = engines;
+        this.decompilersMade = decompilersMade;
     }
 
     // The answer for one request. Blocks until it is there.
-    Answer answer(String classFile, String workingFolder, long timeoutMillis, long delayMillis,
+    Answer answer(String classFile, String workingFolder, Choice choice, long timeoutMillis, long delayMillis,
                   Started started) throws IOException, InterruptedException {
-        final Key key = new Key(classFile, workingFolder);
+        final Key key = new Key(classFile, workingFolder, choice);
         final boolean aheadNow;
         synchronized (this) {
             ++activeRequests;
@@ -206,7 +211,7 @@ final class Scheduler {
             for (Task task : ahead) before.put(task.key, task);
             ahead.clear();
             for (String file : plan) {
-                final Key nextKey = new Key(file, key.workingFolder);
+                final Key nextKey = new Key(file, key.workingFolder, key.choice);
                 if (held.containsKey(nextKey) || answered.contains(nextKey)) continue;
                 Task task = pending.get(nextKey);
                 if (task == null) {
@@ -352,7 +357,7 @@ final class Scheduler {
     }
 
     private void decompiler() {
-        Engine engine = null;
+        Decompiling decompiling = null;
         for (;;) {
             final Task task;
             try {
@@ -364,11 +369,11 @@ final class Scheduler {
             Answer answer;
             try {
                 if (task.delayMillis > 0) Thread.sleep(task.delayMillis);
-                if (engine == null) engine = engines.newEngine();
-                answer = Decompile.run(engine, task.key.classFile, task.key.workingFolder);
+                if (decompiling == null) decompiling = decompilersMade.newDecompiler();
+                answer = decompiling.answer(task.key.choice, task.key.classFile, task.key.workingFolder);
             } catch (Throwable t) {
-                answer = Decompile.failed(t);
-                engine = null;  // its state is unknown: the next task gets a new one
+                answer = Answer.cold(Decompiler.failure(t));
+                decompiling = null;  // its state is unknown: the next task gets a new one
             }
             finished(task, answer);
             task.done.complete(answer);
@@ -380,7 +385,7 @@ final class Scheduler {
     synchronized void tick() {
         final long now = System.nanoTime();
         for (Task task : begun) {
-            // Procyon cannot be stopped from outside; the next jad run starts a new service.
+            // A decompiler cannot be stopped from outside; the next jad run starts a new service.
             if (now - task.deadline > 0) Runtime.getRuntime().halt(3);
         }
         if (batch && activeRequests == 0 && now - lastRequestEnd > batchGap) {

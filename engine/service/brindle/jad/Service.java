@@ -60,7 +60,7 @@ final class Service {
                 return;
             }
             final Answer answer = scheduler.answer(request.classFile(), request.workingFolder(),
-                    request.timeoutSeconds() * 1000L, request.delayMillis(),
+                    Choice.named(request.engine()), request.timeoutSeconds() * 1000L, request.delayMillis(),
                     () -> Protocol.started(connection));
             Protocol.answer(connection, answer.kind, answer.body);
         } catch (IOException | RuntimeException | InterruptedException e) {

@@ -10,7 +10,6 @@ import com.strobel.assembler.metadata.MetadataSystem;
 import com.strobel.assembler.metadata.TypeDefinition;
 import com.strobel.assembler.metadata.TypeReference;
 import com.strobel.decompiler.AnsiTextOutput;
-import com.strobel.decompiler.CommandLineOptions;
 import com.strobel.decompiler.DecompilationOptions;
 import com.strobel.decompiler.DecompilerSettings;
 import com.strobel.decompiler.PlainTextOutput;
@@ -24,9 +23,14 @@ import java.util.List;
 import java.util.Map;
 import java.util.Set;
 
-// Procyon's command line without options, for one class file at a time. Loaded
-// once per decompiler by its own ProcyonLoader (see brindle.jad.Engine).
+// Procyon as its command line runs without options, for one class file at a time. Loaded
+// once per decompiler by an EngineLoader of its own (see brindle.jad.Engine).
 public final class ProcyonEngine implements Engine {
+    // What Procyon writes where it could not decompile a method or an invokedynamic.
+    private static final String[] GAPS = {
+        "ProcyonInvokeDynamicHelper", "could not be decompiled", "An error occurred while decompiling this method.",
+    };
+
     private final ClassPathLoader classPath = new ClassPathLoader();
     private final Field knownFiles;
     private final Field packageFolders;
@@ -42,7 +46,7 @@ public final class ProcyonEngine implements Engine {
 
     private ClassPathTypes newClassPathTypes() {
         final ClassPathTypes types = new ClassPathTypes(classPath, OldGeneration.HEAP);
-        types.setEagerMethodLoadingEnabled(new CommandLineOptions().isEagerMethodLoadingEnabled());
+        types.setEagerMethodLoadingEnabled(false);
         return types;
     }
 
@@ -74,25 +78,11 @@ public final class ProcyonEngine implements Engine {
 
     // One decompile; with `kept`, the class path's types come from there.
     private Attempt decompile(String classFile, String workingFolder, ClassPathTypes kept) throws Exception {
-        final CommandLineOptions options = new CommandLineOptions();
+        // The settings Procyon's command line makes of no options: its defaults, with imports
+        // listed one by one.
         final DecompilerSettings settings = new DecompilerSettings();
-        settings.setFlattenSwitchBlocks(options.getFlattenSwitchBlocks());
-        settings.setForceExplicitImports(!options.getCollapseImports());
-        settings.setForceExplicitTypeArguments(options.getForceExplicitTypeArguments());
-        settings.setRetainRedundantCasts(options.getRetainRedundantCasts());
-        settings.setShowSyntheticMembers(options.getShowSyntheticMembers());
-        settings.setExcludeNestedTypes(options.getExcludeNestedTypes());
-        settings.setOutputDirectory(options.getOutputDirectory());
-        settings.setIncludeLineNumbersInBytecode(options.getIncludeLineNumbers());
-        settings.setRetainPointlessSwitches(options.getRetainPointlessSwitches());
-        settings.setUnicodeOutputEnabled(options.isUnicodeOutputEnabled());
-        settings.setMergeVariables(options.getMergeVariables());
-        settings.setShowDebugLineNumbers(options.getShowDebugLineNumbers());
-        settings.setSimplifyMemberReferences(options.getSimplifyMemberReferences());
-        settings.setForceFullyQualifiedReferences(options.getForceFullyQualifiedReferences());
-        settings.setDisableForEachTransforms(options.getDisableForEachTransforms());
-        settings.setForcedCompilerTarget(options.getCompilerTargetOverride());
-        settings.setTextBlockLineMinimum(options.getTextBlockLineMinimum());
+        settings.setForceExplicitImports(true);
+        settings.setTextBlockLineMinimum(3);
         final RequestTypeLoader requestLoader = new RequestTypeLoader(
                 workingFolder == null ? null : new File(workingFolder));
         final InputTypeLoader inputLoader = new InputTypeLoader(requestLoader);
@@ -105,24 +95,22 @@ public final class ProcyonEngine implements Engine {
         decompilation.setFullDecompilation(true);
 
         final MetadataSystem metadata = new RequestTypes(settings.getTypeLoader(), kept);
-        metadata.setEagerMethodLoadingEnabled(options.isEagerMethodLoadingEnabled());
+        metadata.setEagerMethodLoadingEnabled(false);
         final TypeReference type = metadata.lookupType(classFile);
         final TypeDefinition resolved = type == null ? null : type.resolve();
         if (resolved == null) {
-            return new Attempt(new Result((byte) 1, String.format("!!! ERROR: Failed to load class %s.\n",
+            return new Attempt(new Result(NO_SOURCE, String.format("!!! ERROR: Failed to load class %s.\n",
                     classFile), false, List.of()), inputLoader);
         }
         final boolean packageInfo = resolved.isInterface()
                 && resolved.getInternalName().matches("(.*/)?package-info");
 
         final StringWriter source = new StringWriter();
-        byte kind = 0;
+        byte kind = SOURCE;
         String text;
         try {
             DeobfuscationUtilities.processType(resolved);
-            final PlainTextOutput output = new AnsiTextOutput(source,
-                    options.getUseLightColorScheme() ? AnsiTextOutput.ColorScheme.LIGHT
-                                                     : AnsiTextOutput.ColorScheme.DARK);
+            final PlainTextOutput output = new AnsiTextOutput(source, AnsiTextOutput.ColorScheme.DARK);
             output.setUnicodeOutputEnabled(settings.isUnicodeOutputEnabled());
             settings.getLanguage().decompileType(resolved, output, decompilation);
             text = source.toString();
@@ -133,14 +121,22 @@ public final class ProcyonEngine implements Engine {
             // whole source to write.
             final StringWriter trace = new StringWriter();
             t.printStackTrace(new PrintWriter(trace));
-            kind = 1;
+            kind = NO_SOURCE;
             text = trace.toString();
         }
         if (requestLoader.needsColdRun) {
-            return new Attempt(new Result((byte) 2, "a class may come from jad's working folder", false,
+            return new Attempt(new Result(COLD, "a class may come from jad's working folder", false,
                     List.of()), inputLoader);
         }
-        return new Attempt(new Result(kind, text, packageInfo, readFiles(inputLoader)), inputLoader);
+        return new Attempt(new Result(kind, text, packageInfo, readFiles(inputLoader), kind == SOURCE && hasGaps(text)),
+                inputLoader);
+    }
+
+    private static boolean hasGaps(String source) {
+        for (String gap : GAPS) {
+            if (source.contains(gap)) return true;
+        }
+        return false;
     }
 
     @SuppressWarnings("unchecked")

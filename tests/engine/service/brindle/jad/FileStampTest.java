@@ -1,9 +1,9 @@
 package brindle.jad;
 
-import static org.junit.Assert.assertEquals;
-import static org.junit.Assert.assertFalse;
-import static org.junit.Assert.assertNotNull;
-import static org.junit.Assert.assertTrue;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.File;
 import java.io.IOException;
@@ -15,9 +15,9 @@ import java.nio.file.attribute.BasicFileAttributes;
 import java.nio.file.attribute.FileTime;
 import java.util.Collections;
 import java.util.function.Function;
-import org.junit.After;
-import org.junit.Before;
-import org.junit.Test;
+import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Test;
 
 // File stamps as the service takes them here (Unix attributes) and as it takes them where
 // there are none (Windows), on real files. Every change is made so that size and modification
@@ -25,12 +25,12 @@ import org.junit.Test;
 public class FileStampTest {
     private Path folder;
 
-    @Before
+    @BeforeEach
     public void makeFolder() throws IOException {
         folder = Files.createTempDirectory("brindle-file-stamp-test");
     }
 
-    @After
+    @AfterEach
     public void removeFolder() throws IOException {
         try (var files = Files.walk(folder)) {
             files.sorted(Collections.reverseOrder()).map(Path::toFile).forEach(File::delete);
@@ -71,7 +71,7 @@ public class FileStampTest {
                 changes[i].apply(file);
                 Files.setLastModifiedTime(file, modified);
                 assertEquals(7, Files.size(file));
-                assertFalse("kind " + k + ", change " + i + " went unseen", before.unchanged());
+                assertFalse(before.unchanged(), "kind " + k + ", change " + i + " went unseen");
             }
         }
     }

@@ -1,8 +1,8 @@
 package brindle.jad;
 
-import static org.junit.Assert.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
 
-import org.junit.Test;
+import org.junit.jupiter.api.Test;
 
 // Procyon's text for a package-info.class and the package-info.java made of it. The
 // sources jad writes for real package-info classes are compiled by the jad tests.
@@ -20,7 +20,7 @@ public class PackageInfoTest {
             {"import x.Y;\n\n@Y\ninterface package-info\n{\n}\n", "import x.Y;\n\n// @Y\n"},
             {"interface package-info\n{\n}\n", ""},
         };
-        for (String[] c : cases) assertEquals(c[0], HEADER + c[1], PackageInfo.rewrite(HEADER + c[0]));
+        for (String[] c : cases) assertEquals(HEADER + c[1], PackageInfo.rewrite(HEADER + c[0]), c[0]);
     }
 
     @Test

@@ -1,7 +1,7 @@
 package brindle.jad;
 
-import static org.junit.Assert.assertEquals;
-import static org.junit.Assert.assertTrue;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.File;
 import java.io.IOException;
@@ -12,9 +12,9 @@ import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
 import javax.tools.ToolProvider;
-import org.junit.AfterClass;
-import org.junit.BeforeClass;
-import org.junit.Test;
+import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
 
 // One Procyon that keeps the JDK's types from one class file to the next, on the real Procyon
 // and class files javac compiles here: each source is the one a fresh Procyon makes, also where
@@ -40,7 +40,7 @@ public class ProcyonEngineTest {
         assertEquals(0, ToolProvider.getSystemJavaCompiler().run(null, null, null, args.toArray(new String[0])));
     }
 
-    @BeforeClass
+    @BeforeAll
     public static void compileFixtures() throws IOException {
         root = Files.createTempDirectory("brindle-procyon-engine-test");
         final String uses = "import java.util.*; public class %s { String name(org.w3c.dom.Node n) {"
@@ -52,7 +52,7 @@ public class ProcyonEngineTest {
                         + " return n.get(); } }");
     }
 
-    @AfterClass
+    @AfterAll
     public static void removeFixtures() throws IOException {
         try (var files = Files.walk(root)) {
             files.sorted(Collections.reverseOrder()).map(Path::toFile).forEach(File::delete);
@@ -60,21 +60,21 @@ public class ProcyonEngineTest {
     }
 
     private static String source(Engine engine, Path file) throws Exception {
-        final Answer answer = Decompile.run(engine, file.toString(), null);
-        assertEquals(file.toString(), Answer.SOURCE, answer.kind);
+        final Answer answer = new Decompiler(() -> null, () -> engine).answer(Choice.PROCYON, file.toString(), null);
+        assertEquals(Answer.SOURCE, answer.kind, file.toString());
         return new String(answer.body, StandardCharsets.UTF_8);
     }
 
     @Test
     public void aProcyonThatKeptTheJdksTypesGivesAFreshOnesSourceAndReadsStandInsAsProcyonDoes() throws Exception {
-        final Engine kept = ProcyonLoader.newEngine();
+        final Engine kept = EngineLoader.newProcyon();
         final Path own = root.resolve("own/org/demo/UsesOwn.class");
         // The JDK's Node is kept before the class file standing in for it is met, and after.
         final List<Path> files = List.of(root.resolve("jdk/UsesJdk.class"), own, root.resolve("jdk/UsesJdkAgain.class"), own);
-        for (Path file : files) assertEquals(file.toString(), source(ProcyonLoader.newEngine(), file), source(kept, file));
+        for (Path file : files) assertEquals(source(EngineLoader.newProcyon(), file), source(kept, file), file.toString());
         // Procyon looks for a name in the folders of the packages it met before the class
         // path: the stand-in's generic method needs no cast, the JDK's Node has no such method.
         assertTrue(source(kept, own).contains("return node.get();"));
-        assertTrue(source(ProcyonLoader.newEngine(), own).contains("return node.get();"));
+        assertTrue(source(EngineLoader.newProcyon(), own).contains("return node.get();"));
     }
 }

@@ -1,9 +1,9 @@
 package brindle.jad;
 
-import static org.junit.Assert.assertArrayEquals;
-import static org.junit.Assert.assertEquals;
-import static org.junit.Assert.assertNull;
-import static org.junit.Assert.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
@@ -11,7 +11,7 @@ import java.io.IOException;
 import java.nio.ByteBuffer;
 import java.nio.channels.Channels;
 import java.nio.charset.StandardCharsets;
-import org.junit.Test;
+import org.junit.jupiter.api.Test;
 
 public class ProtocolTest {
     private static byte[] frame(byte kind, byte[] body) throws IOException {
@@ -20,14 +20,20 @@ public class ProtocolTest {
         return out.toByteArray();
     }
 
+    // The magic followed by `rest`.
+    private static byte[] magicAnd(int... rest) {
+        final byte[] bytes = java.util.Arrays.copyOf(Protocol.MAGIC, Protocol.MAGIC.length + rest.length);
+        for (int i = 0; i < rest.length; i++) bytes[Protocol.MAGIC.length + i] = (byte) rest[i];
+        return bytes;
+    }
+
     @Test
     public void everyAnswerHasItsHeaderAnEmptyBodyIncluded() throws IOException {
-        assertArrayEquals(new byte[] {'B', 'R', 'J', '3', 1, 0, 0, 0, 0}, frame(Answer.NO_SOURCE, new byte[0]));
-        assertArrayEquals(new byte[] {'B', 'R', 'J', '3', 0, 0, 0, 0, 2, 'x', '\n'},
-                          frame(Answer.SOURCE, "x\n".getBytes(StandardCharsets.UTF_8)));
+        assertArrayEquals(magicAnd(1, 0, 0, 0, 0), frame(Answer.NO_SOURCE, new byte[0]));
+        assertArrayEquals(magicAnd(0, 0, 0, 0, 2, 'x', '\n'), frame(Answer.SOURCE, "x\n".getBytes(StandardCharsets.UTF_8)));
         final ByteArrayOutputStream started = new ByteArrayOutputStream();
         Protocol.started(Channels.newChannel(started));
-        assertArrayEquals(new byte[] {'B', 'R', 'J', '3', 3, 0, 0, 0, 0}, started.toByteArray());
+        assertArrayEquals(magicAnd(Protocol.STARTED, 0, 0, 0, 0), started.toByteArray());
         // A body past 64 KiB arrives whole.
         final byte[] big = new byte[300_000];
         big[big.length - 1] = 7;
@@ -37,10 +43,11 @@ public class ProtocolTest {
         assertEquals(7, sent[sent.length - 1]);
     }
 
-    private static byte[] request(String magic, String key, int timeout, int delay, String path, String folder) {
+    private static byte[] request(byte[] magic, String key, int timeout, int delay, String path, String folder,
+                                  String engine) {
         final ByteBuffer b = ByteBuffer.allocate(1024);
-        b.put(magic.getBytes(StandardCharsets.UTF_8));
-        for (String field : new String[] {key, null, path, folder}) {
+        b.put(magic);
+        for (String field : new String[] {key, null, path, folder, engine}) {
             if (field == null) {
                 b.putInt(timeout).putInt(delay);
                 continue;
@@ -57,12 +64,13 @@ public class ProtocolTest {
 
     @Test
     public void readsARequestOfThisProtocolOnly() throws IOException {
-        final Protocol.Request r = read(request("BRJ3", "key", 0xFFFFFFFF, 25, "/源/A.class", "/w"));
-        assertEquals(new Protocol.Request("key", 0xFFFFFFFFL, 25, "/源/A.class", "/w"), r);
-        assertNull(read(request("BRJ2", "key", 1, 0, "/A.class", "/w")));
-        final byte[] whole = request("BRJ3", "key", 1, 0, "/A.class", "/w");
+        final Protocol.Request r = read(request(Protocol.MAGIC, "key", 0xFFFFFFFF, 25, "/源/A.class", "/w", "procyon"));
+        assertEquals(new Protocol.Request("key", 0xFFFFFFFFL, 25, "/源/A.class", "/w", "procyon"), r);
+        final byte[] older = "BRJ3".getBytes(StandardCharsets.UTF_8);
+        assertNull(read(request(older, "key", 1, 0, "/A.class", "/w", "default")), "the protocol before the engine field");
+        final byte[] whole = request(Protocol.MAGIC, "key", 1, 0, "/A.class", "/w", "default");
         assertThrows(IOException.class, () -> read(java.util.Arrays.copyOf(whole, whole.length - 1)));
-        final ByteBuffer tooLong = ByteBuffer.allocate(8).put("BRJ3".getBytes(StandardCharsets.UTF_8)).putInt(65 * 1024);
+        final ByteBuffer tooLong = ByteBuffer.allocate(8).put(Protocol.MAGIC).putInt(65 * 1024);
         assertThrows(IOException.class, () -> read(tooLong.array()));
     }
 }

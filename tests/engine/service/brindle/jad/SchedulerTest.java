@@ -1,9 +1,9 @@
 package brindle.jad;
 
-import static org.junit.Assert.assertArrayEquals;
-import static org.junit.Assert.assertEquals;
-import static org.junit.Assert.assertFalse;
-import static org.junit.Assert.assertTrue;
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.File;
 import java.io.IOException;
@@ -23,9 +23,9 @@ import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 import javax.tools.ToolProvider;
-import org.junit.AfterClass;
-import org.junit.BeforeClass;
-import org.junit.Test;
+import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
 
 // The scheduler on the real Procyon and real class files that javac compiles here. The
 // engine is Procyon's own, counted: every decompile it does is noted in `decompiled`.
@@ -46,8 +46,8 @@ public class SchedulerTest {
 
     private Scheduler scheduler(int decompilers, int aheadLimit, long batchGapMillis) {
         return new Scheduler(decompilers, aheadLimit, batchGapMillis, () -> {
-            final Engine procyon = ProcyonLoader.newEngine();
-            return (classFile, workingFolder) -> {
+            final Engine procyon = EngineLoader.newProcyon();
+            final Engine counted = (classFile, workingFolder) -> {
                 final int number;
                 synchronized (decompiled) {
                     decompiled.add(Path.of(classFile).getFileName().toString());
@@ -57,6 +57,7 @@ public class SchedulerTest {
                 if (hold != null) hold.await();
                 return procyon.decompile(classFile, workingFolder);
             };
+            return new Decompiler(() -> null, () -> counted);
         });
     }
 
@@ -73,10 +74,10 @@ public class SchedulerTest {
         assertEquals(0, ToolProvider.getSystemJavaCompiler().run(null, null, null, args.toArray(new String[0])));
     }
 
-    @BeforeClass
+    @BeforeAll
     public static void compileFixtures() throws Exception {
         root = Files.createTempDirectory("brindle-scheduler-test");
-        reference = ProcyonLoader.newEngine();
+        reference = EngineLoader.newProcyon();
         final List<String> batch = new ArrayList<>();
         for (String name : List.of("Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"))
             batch.add("public class " + name + " { public int " + name.toLowerCase() + "() { return 1; } }");
@@ -125,7 +126,7 @@ public class SchedulerTest {
         throw new AssertionError("no listing with the subfolder between class files");
     }
 
-    @AfterClass
+    @AfterAll
     public static void removeFixtures() throws IOException {
         try (var files = Files.walk(root)) {
             files.sorted(Collections.reverseOrder()).map(Path::toFile).forEach(File::delete);
@@ -134,8 +135,8 @@ public class SchedulerTest {
 
     private static Answer ask(Scheduler scheduler, Path file) throws Exception {
         final boolean[] started = {false};
-        final Answer answer = scheduler.answer(file.toString(), "/", 60_000, 0, () -> started[0] = true);
-        assertTrue("started comes first", started[0]);
+        final Answer answer = scheduler.answer(file.toString(), "/", Choice.PROCYON, 60_000, 0, () -> started[0] = true);
+        assertTrue(started[0], "started comes first");
         return answer;
     }
 
@@ -159,7 +160,7 @@ public class SchedulerTest {
     private static void assertCold(Path file, Answer answer) throws Exception {
         final Answer cold;
         synchronized (reference) {  // one decompile at a time in one Procyon
-            cold = Decompile.run(reference, file.toString(), null);
+            cold = new Decompiler(() -> null, () -> reference).answer(Choice.PROCYON, file.toString(), null);
         }
         assertEquals(cold.kind, answer.kind);
         assertEquals(new String(cold.body, StandardCharsets.UTF_8), new String(answer.body, StandardCharsets.UTF_8));
@@ -194,7 +195,7 @@ public class SchedulerTest {
         for (String name : unchanged) {
             final int before = decompiled.size();
             assertCold(folder.resolve(name), ask(scheduler, folder.resolve(name)));
-            assertEquals("answered from the work ahead: " + name, before, decompiled.size());
+            assertEquals(before, decompiled.size(), "answered from the work ahead: " + name);
         }
 
         // Each change to a file, or to a file it was made from, gets a fresh decompile. The
@@ -219,7 +220,7 @@ public class SchedulerTest {
             ((Change) change[1]).apply();
             final int before = decompiled.size();
             final Answer answer = ask(scheduler, folder.resolve(name));
-            assertEquals("decompiled afresh: " + name, before + 1, decompiled.size());
+            assertEquals(before + 1, decompiled.size(), "decompiled afresh: " + name);
             assertCold(folder.resolve(name), answer);
             if (change == changes.get(0))
                 assertTrue(new String(answer.body, StandardCharsets.UTF_8).contains("changed()"));

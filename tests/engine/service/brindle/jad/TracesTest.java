@@ -1,13 +1,13 @@
 package brindle.jad;
 
-import static org.junit.Assert.assertEquals;
-import static org.junit.Assert.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
 
 import java.io.PrintWriter;
 import java.io.StringWriter;
 import java.util.ArrayList;
 import java.util.List;
-import org.junit.Test;
+import org.junit.jupiter.api.Test;
 
 // Traces printed by the real Throwable.printStackTrace from frames set by hand: the same
 // Procyon frames under two different callers give one trace, that of Procyon's frames alone.

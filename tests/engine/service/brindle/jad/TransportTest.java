@@ -1,9 +1,9 @@
 package brindle.jad;
 
-import static org.junit.Assert.assertArrayEquals;
-import static org.junit.Assert.assertEquals;
-import static org.junit.Assert.assertFalse;
-import static org.junit.Assert.assertTrue;
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.IOException;
 import java.net.InetAddress;
@@ -18,9 +18,9 @@ import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
 import java.util.concurrent.atomic.AtomicReference;
-import org.junit.After;
-import org.junit.Before;
-import org.junit.Test;
+import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Test;
 
 // The loopback TCP transport (Windows's) on real sockets, with a service whose engine answers
 // at once and notes every class file it is asked for.
@@ -34,7 +34,7 @@ public class TransportTest {
     private Thread serving;
     private final AtomicReference<Throwable> failure = new AtomicReference<>();
 
-    @Before
+    @BeforeEach
     public void listen() throws IOException {
         folder = Files.createTempDirectory("brindle-transport-test");
         portFile = folder.resolve("service.port");
@@ -42,9 +42,9 @@ public class TransportTest {
     }
 
     private void serve(long idleMillis) {
-        final Scheduler scheduler = new Scheduler(1, 0, Scheduler.BATCH_GAP_MS, () -> (classFile, workingFolder) -> {
+        final Scheduler scheduler = new Scheduler(1, 0, Scheduler.BATCH_GAP_MS, () -> (choice, classFile, workingFolder) -> {
             decompiled.add(classFile);
-            return new Engine.Result(Answer.SOURCE, "class A {}\n", false, List.of());
+            return new Answer(Answer.SOURCE, "class A {}\n".getBytes(StandardCharsets.UTF_8), List.of());
         });
         final Service service = new Service("key", scheduler);
         serving = new Thread(() -> {
@@ -59,7 +59,7 @@ public class TransportTest {
         serving.start();
     }
 
-    @After
+    @AfterEach
     public void end() throws Exception {
         transport.close();
         if (serving != null) serving.join(10_000);
@@ -73,7 +73,7 @@ public class TransportTest {
     // port, secret, proof, process id
     private String[] published() throws IOException {
         final String text = Files.readString(portFile, StandardCharsets.US_ASCII);
-        assertTrue(text, text.endsWith("\n"));
+        assertTrue(text.endsWith("\n"), text);
         final String[] lines = text.split("\n");
         assertEquals(4, lines.length);
         return lines;
@@ -86,7 +86,7 @@ public class TransportTest {
 
     private static byte[] request(String classFile) {
         final ByteBuffer b = ByteBuffer.allocate(1024).put(Protocol.MAGIC);
-        for (String field : new String[] {"key", null, classFile, "/"}) {
+        for (String field : new String[] {"key", null, classFile, "/", "default"}) {
             if (field == null) {
                 b.putInt(60).putInt(0);
                 continue;
@@ -179,7 +179,7 @@ public class TransportTest {
         serve(300);
         try (SocketChannel silent = connect()) {
             serving.join(10_000);
-            assertFalse("the service is still serving", serving.isAlive());
+            assertFalse(serving.isAlive(), "the service is still serving");
             transport.close();
             assertArrayEquals(new byte[0], readAll(silent));
         }

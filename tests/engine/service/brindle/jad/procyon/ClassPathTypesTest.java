@@ -1,9 +1,9 @@
 package brindle.jad.procyon;
 
-import static org.junit.Assert.assertEquals;
-import static org.junit.Assert.assertTrue;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import org.junit.Test;
+import org.junit.jupiter.api.Test;
 
 // When a decompiler lets its kept JDK types go: once for each collection of the heap's
 // long-lived part after they were started that left it more than half full, not again and
@@ -42,7 +42,7 @@ public class ClassPathTypesTest {
         for (Object[] step : steps) {
             heap.collections = (Long) step[0];
             heap.halfFull = (Boolean) step[1];
-            assertEquals("after collection " + step[0], step[2], types.full());
+            assertEquals(step[2], types.full(), "after collection " + step[0]);
         }
     }
 

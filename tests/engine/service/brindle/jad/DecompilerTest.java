@@ -1,0 +1,175 @@
+package brindle.jad;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
+
+import brindle.jad.vineflower.VineflowerEngine;
+import java.io.File;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
+
+// Whose source the service writes, on the real Vineflower and Procyon; where no real class file
+// gives a case (a class Vineflower cannot do whole but Procyon can), a Vineflower that answers
+// as it would stands in.
+public class DecompilerTest {
+    private static Path root;
+    private static Path plain;
+
+    @BeforeAll
+    public static void compileFixtures() throws Exception {
+        root = Fixtures.folder("decompiler-test");
+        Fixtures.compile(root.resolve("classes"),
+                "package demo; public class Plain { public int twice(int x) { return x * 2; } }");
+        plain = root.resolve("classes/demo/Plain.class");
+    }
+
+    @AfterAll
+    public static void removeFixtures() throws Exception {
+        Fixtures.remove(root);
+    }
+
+    private static boolean isProcyons(Answer answer) {
+        return text(answer).contains("Decompiled by Procyon");
+    }
+
+    private static String text(Answer answer) {
+        return new String(answer.body, StandardCharsets.UTF_8);
+    }
+
+    // Counts the decompiles of the engine it wraps.
+    private static final class Counted implements Engine {
+        private final Engine inner;
+        int decompiles;
+
+        Counted(Engine inner) {
+            this.inner = inner;
+        }
+
+        @Override
+        public Result decompile(String classFile, String workingFolder) throws Exception {
+            ++decompiles;
+            return inner.decompile(classFile, workingFolder);
+        }
+    }
+
+    // A Vineflower whose answer is `kind` and `partial`, with the real one's text where it has one.
+    private static Engine vineflowerAnswering(byte kind, boolean partial) {
+        return (classFile, workingFolder) -> {
+            final Engine.Result real = new VineflowerEngine().decompile(classFile, workingFolder);
+            final String text = kind == Engine.SOURCE ? real.text : "Vineflower wrote no source for demo/Plain";
+            return new Engine.Result(kind, text, false, real.read, partial);
+        };
+    }
+
+    @Test
+    public void vineflowersWholeSourceIsWrittenWithoutAskingProcyon() throws Exception {
+        final Counted procyon = new Counted(EngineLoader.newProcyon());
+        final Answer answer = new Decompiler(VineflowerEngine::new, () -> procyon)
+                .answer(Choice.BETTER, plain.toString(), null);
+        assertEquals(Answer.SOURCE, answer.kind, text(answer));
+        assertFalse(isProcyons(answer), text(answer));
+        assertEquals(0, procyon.decompiles);
+        assertFalse(answer.madeFrom.isEmpty(), "an answer that may be held");
+    }
+
+    @Test
+    public void engineIniNamesOneEngine() throws Exception {
+        final Decompiler decompiler = new Decompiler();
+        assertTrue(isProcyons(decompiler.answer(Choice.PROCYON, plain.toString(), null)));
+        assertFalse(isProcyons(decompiler.answer(Choice.VINEFLOWER, plain.toString(), null)));
+        assertEquals(Choice.PROCYON, Choice.named("PROCYON"));
+        assertEquals(Choice.VINEFLOWER, Choice.named("Vineflower"));
+        assertEquals(Choice.BETTER, Choice.named("cfr2"));
+    }
+
+    @Test
+    public void procyonsWholeSourceIsWrittenWhereVineflowersIsNot() throws Exception {
+        final List<String> cases = new ArrayList<>();
+        // Vineflower marked a method, or gave no source: Procyon's whole source wins.
+        for (byte kind : new byte[] {Engine.SOURCE, Engine.NO_SOURCE}) {
+            final Answer answer = new Decompiler(() -> vineflowerAnswering(kind, kind == Engine.SOURCE),
+                    EngineLoader::newProcyon).answer(Choice.BETTER, plain.toString(), null);
+            if (answer.kind != Answer.SOURCE || !isProcyons(answer)) cases.add("vineflower kind " + kind);
+        }
+        assertEquals(List.of(), cases);
+
+        // Vineflower alone writes its marked source all the same, and says why it has none.
+        final Answer alone = new Decompiler(() -> vineflowerAnswering(Engine.SOURCE, true), EngineLoader::newProcyon)
+                .answer(Choice.VINEFLOWER, plain.toString(), null);
+        assertEquals(Answer.SOURCE, alone.kind);
+        assertFalse(isProcyons(alone));
+        final Answer none = new Decompiler(() -> vineflowerAnswering(Engine.NO_SOURCE, false), EngineLoader::newProcyon)
+                .answer(Choice.VINEFLOWER, plain.toString(), null);
+        assertEquals(Answer.NO_SOURCE, none.kind);
+        assertEquals("Vineflower wrote no source for demo/Plain", text(none));
+    }
+
+    @Test
+    public void withNeitherSourceWholeVineflowersMarkedSourceIsWritten() throws Exception {
+        final String javac = Fixtures.javac21();
+        assumeTrue(javac != null, "no JDK 21 or later to compile the Java 21 fixture");
+        final Path java21 = root.resolve("java21");
+        Fixtures.compileWith(javac, "21", java21, Fixtures.PATTERNS);
+        final String file = java21.resolve("demo/j21/Patterns.class").toString();
+        final Decompiler decompiler = new Decompiler();
+        final Answer procyon = decompiler.answer(Choice.PROCYON, file, null);
+        assertTrue(text(procyon).contains("ProcyonInvokeDynamicHelper"), "Procyon's is not whole either");
+        final Answer chosen = decompiler.answer(Choice.BETTER, file, null);
+        assertEquals(Answer.SOURCE, chosen.kind);
+        assertEquals(text(decompiler.answer(Choice.VINEFLOWER, file, null)), text(chosen));
+        assertTrue(text(chosen).contains("$VF: Couldn't be decompiled"), text(chosen));
+        // The answer depends on what both decompilers read: nested classes beside it included.
+        final List<String> stamped = new ArrayList<>();
+        for (FileStamp stamp : chosen.madeFrom) stamped.add(stamp.path.getFileName().toString());
+        assertTrue(stamped.contains("Patterns$Num.class"), stamped.toString());
+    }
+
+    @Test
+    public void withNoSourceFromEitherVineflowersReasonStands() throws Exception {
+        final Engine nothing = (classFile, workingFolder) ->
+                new Engine.Result(Engine.NO_SOURCE, "!!! ERROR: Failed to load class " + classFile + ".\n", false, List.of());
+        final Answer answer = new Decompiler(() -> vineflowerAnswering(Engine.NO_SOURCE, false), () -> nothing)
+                .answer(Choice.BETTER, plain.toString(), null);
+        assertEquals(Answer.NO_SOURCE, answer.kind);
+        assertEquals("Vineflower wrote no source for demo/Plain", text(answer));
+    }
+
+    @Test
+    public void aVineflowerThatThrowsIsReplacedAndProcyonTakesOver() throws Exception {
+        final int[] made = {0};
+        final Decompiler decompiler = new Decompiler(() -> {
+            ++made[0];
+            return (classFile, workingFolder) -> {
+                throw new IllegalStateException("broken");
+            };
+        }, EngineLoader::newProcyon);
+        for (int i = 0; i < 2; i++) {
+            final Answer answer = decompiler.answer(Choice.BETTER, plain.toString(), null);
+            assertTrue(isProcyons(answer), text(answer));
+        }
+        assertEquals(2, made[0], "its state is unknown after a failure");
+        final Answer alone = decompiler.answer(Choice.VINEFLOWER, plain.toString(), null);
+        assertEquals(Answer.NO_SOURCE, alone.kind);
+        assertTrue(text(alone).endsWith("java.lang.IllegalStateException: broken"), text(alone));
+    }
+
+    @Test
+    public void procyonsColdRunIsTheAnswersOnlyWhereProcyonIsAsked() throws Exception {
+        final Engine cold = (classFile, workingFolder) ->
+                new Engine.Result(Engine.COLD, "a class may come from jad's working folder", false, List.of());
+        final Answer vineflowerDid = new Decompiler(VineflowerEngine::new, () -> cold)
+                .answer(Choice.BETTER, plain.toString(), File.separator);
+        assertEquals(Answer.SOURCE, vineflowerDid.kind);
+        final Answer asked = new Decompiler(() -> vineflowerAnswering(Engine.SOURCE, true), () -> cold)
+                .answer(Choice.BETTER, plain.toString(), File.separator);
+        assertEquals(Answer.COLD, asked.kind);
+        assertEquals("a class may come from jad's working folder", text(asked));
+    }
+}
