@@ -14,7 +14,8 @@ brindle_demo_packages=(
 
 brindle_test_packages=(
   libgtest-dev libgmock-dev clang-format
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis
+  dpkg-dev lintian gtk-update-icon-cache
   xvfb xauth imagemagick xdotool
   libfile-mimeinfo-perl libglib2.0-bin
   procyon-decompiler

@@ -52,36 +52,40 @@ BRINDLE_TARGET=batch_tests run_native build/tsan -DCMAKE_BUILD_TYPE=Debug -DBRIN
 echo "== Windows cross build"
 cmake --preset windows -DBRINDLE_WERROR=ON >/dev/null
 cmake --build build/windows -j"$jobs"
-cmake --build build/windows --target brindle_zip
+cmake --build build/windows --target brindle_zip brindle_setup
 
 echo "== Install layouts"
 layout=$(mktemp -d)
 trap 'rm -rf "$layout"' EXIT
 cmake --install build/linux --prefix "$layout/linux" >/dev/null
 cmake --install build/windows --prefix "$layout/windows" >/dev/null
-# The decompilers' jars, as engine/service/dependencies.sha256 lists them.
-mapfile -t service_jars < <(sed -n 's|^[0-9a-f]*  runtime/||p' engine/service/dependencies.sha256)
-for file in linux/brindle linux/typebind linux/jad linux/jad-service.jar linux/brindle.png linux/classfile.png \
-            "${service_jars[@]/#/linux/lib/}" linux/licenses/Apache-2.0.txt linux/licenses/NOTICE.txt \
-            windows/Brindle.exe windows/Typebind.exe windows/README.txt windows/engine/Jad.exe \
-            windows/engine/licenses/Apache-2.0.txt windows/engine/licenses/NOTICE.txt; do
-  [[ -f $layout/$file ]] || { echo "missing from the install: $file" >&2; exit 1; }
+# The files each layout must hold, one a line (packaging/layout.sh).
+source packaging/layout.sh
+for platform in linux windows; do
+  while read -r file; do
+    [[ -f $layout/$platform/$file ]] || { echo "missing from the install: $platform/$file" >&2; exit 1; }
+  done < <(brindle_layout_files "$platform")
 done
 
-[[ -f build/windows/Brindle.zip ]] || { echo "missing: build/windows/Brindle.zip" >&2; exit 1; }
+for packed in Brindle.zip BrindleSetup.exe; do
+  [[ -f build/windows/$packed ]] || { echo "missing: build/windows/$packed" >&2; exit 1; }
+done
 # The zip holds the program folder as installed, the engine and its licences included.
 zipped=$(unzip -Z1 build/windows/Brindle.zip)
-for file in Brindle.exe Typebind.exe README.txt engine/Jad.exe engine/licenses/Apache-2.0.txt \
-            engine/licenses/NOTICE.txt; do
+while read -r file; do
   grep -qx "Brindle/$file" <<<"$zipped" || { echo "missing from Brindle.zip: $file" >&2; exit 1; }
-done
+done < <(brindle_layout_files windows)
 # Jad.exe carries the service jar and the decompilers' jars (its tests unpack and compare them).
+mapfile -t service_jars < <(brindle_service_jars)
 carried=$(stat -L -c %s build/windows/engine/jad-service.jar "${service_jars[@]/#/build/windows/engine/lib/}" \
           | awk '{s += $1} END {print s}')
 (( $(stat -c %s build/windows/engine/Jad.exe) > carried )) \
   || { echo "Jad.exe is smaller than the jars it must carry" >&2; exit 1; }
 
-echo "== Windows tests under Wine, on a virtual display"
+echo "== The Debian package: lintian, its files, installed, run as another user, removed"
+bash tests/debian/deb_test.sh build/linux
+
+echo "== Windows tests under Wine, on a virtual display (BrindleSetup.exe's in a prefix of their own)"
 export WINEPREFIX="$layout/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
        LC_ALL=zh_CN.UTF-8
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \

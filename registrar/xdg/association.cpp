@@ -117,8 +117,10 @@ std::string launcherPath(std::string_view dataFolder) {
     return path;
 }
 
-std::string desktopEntry(std::string_view program, std::string_view programFolder) {
-    const std::string folder(programFolder);
+namespace {
+
+// The entry's lines up to its icon: what the user's entry and the menu's share.
+std::string entryStart(std::string_view program) {
     std::string entry = "[Desktop Entry]\n";
     entry += "Type=Application\n";
     entry += "Name=Brindle\n";
@@ -126,23 +128,38 @@ std::string desktopEntry(std::string_view program, std::string_view programFolde
     entry +=
         "Exec=" + (isPlainExecProgram(program) ? std::string(program) : execArgument(program)) +
         " %f\n";
-    entry += "Icon=" + escapeString(folder + "classfile.png") + "\n";
-    entry += "MimeType=" + std::string(kMimeType) + ";\n";
-    entry += "Terminal=false\n";
-    entry += "NoDisplay=true\n";
     return entry;
 }
 
-std::string mimePackage() {
-    // An <icon> element takes an icon-theme name, not a file, so the class-file picture is
-    // named by the desktop entry only.
+std::string entryEnd() {
+    return "MimeType=" + std::string(kMimeType) + ";\nTerminal=false\n";
+}
+
+}  // namespace
+
+std::string desktopEntry(std::string_view program, std::string_view programFolder) {
+    const std::string folder(programFolder);
+    return entryStart(program) + "Icon=" + escapeString(folder + "classfile.png") + "\n" +
+           entryEnd() + "NoDisplay=true\n";
+}
+
+std::string menuDesktopEntry(std::string_view program, std::string_view iconName) {
+    return entryStart(program) + "Icon=" + escapeString(iconName) + "\n" + entryEnd() +
+           "Categories=Development;\n";
+}
+
+std::string mimePackage(std::string_view iconName) {
+    // An <icon> element takes an icon-theme name, not a file: the user's registrar has only the
+    // class-file picture in the program folder, which the desktop entry names instead.
+    const std::string icon =
+        iconName.empty() ? "" : "    <icon name=\"" + std::string(iconName) + "\"/>\n";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
            "  <mime-type type=\"" +
            std::string(kMimeType) +
            "\">\n"
-           "    <comment>" BRINDLE_TEXT_FILE_TYPE_NAME
-           "</comment>\n"
+           "    <comment>" BRINDLE_TEXT_FILE_TYPE_NAME "</comment>\n" +
+           icon +
            "    <glob pattern=\"*.class\"/>\n"
            "  </mime-type>\n"
            "</mime-info>\n";

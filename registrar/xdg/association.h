@@ -42,8 +42,13 @@ std::string launcherPath(std::string_view dataFolder);
 // (an absolute path ending in '/').
 std::string desktopEntry(std::string_view program, std::string_view programFolder);
 
-// The shared-mime-info package that gives *.class files the type application/x-java.
-std::string mimePackage();
+// The desktop entry a system package installs: the same entry, with the icon named from the
+// icon theme (iconName) and shown in the menu, among the development tools.
+std::string menuDesktopEntry(std::string_view program, std::string_view iconName);
+
+// The shared-mime-info package that gives *.class files the type application/x-java; with an
+// iconName (an icon-theme name, which a system package installs), class files show that icon.
+std::string mimePackage(std::string_view iconName = {});
 
 // The user's mimeapps.list text with application/x-java=CoolBrindle.desktop as the default
 // application: a line for that type in [Default Applications] is replaced in place (later

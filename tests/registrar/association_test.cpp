@@ -73,6 +73,20 @@ TEST(DesktopEntry, StartsTheProgramWithTheClickedFileAndShowsTheClassFileIcon) {
               std::string::npos);
 }
 
+// The system's entry (a package's) is the user's with the theme's icon, shown in the menu.
+TEST(MenuDesktopEntry, IsTheUsersEntryWithTheThemesIconShownInTheMenu) {
+    EXPECT_EQ(menuDesktopEntry("/usr/bin/brindle", "brindle"),
+              "[Desktop Entry]\n"
+              "Type=Application\n"
+              "Name=Brindle\n"
+              "Comment=Java程序文件\n"
+              "Exec=/usr/bin/brindle %f\n"
+              "Icon=brindle\n"
+              "MimeType=application/x-java;\n"
+              "Terminal=false\n"
+              "Categories=Development;\n");
+}
+
 TEST(LauncherPath, IsBelowTheDataFolder) {
     EXPECT_EQ(launcherPath("/home/li/.local/share"), "/home/li/.local/share/CoolBrindle/brindle");
 }
@@ -86,6 +100,12 @@ TEST(MimePackage, GivesClassFilesTheJavaTypeWithTheFileTypeName) {
     EXPECT_NE(package.find("<mime-type type=\"application/x-java\">"), std::string::npos);
     EXPECT_NE(package.find("<comment>Java程序文件</comment>"), std::string::npos);
     EXPECT_NE(package.find("<glob pattern=\"*.class\"/>"), std::string::npos);
+    EXPECT_EQ(package.find("<icon"), std::string::npos);
+    // With a theme's icon for the type, the same package names it.
+    const std::string themed = mimePackage("brindle-classfile");
+    EXPECT_NE(themed.find("\n    <icon name=\"brindle-classfile\"/>\n"), std::string::npos);
+    EXPECT_EQ(themed.substr(0, themed.find("    <icon")) + themed.substr(themed.find("    <glob")),
+              package);
 }
 
 TEST(MergeMimeApps, SetsTheDefaultAndKeepsEveryOtherLine) {
