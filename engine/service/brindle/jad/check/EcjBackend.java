@@ -1,0 +1,225 @@
+package brindle.jad.check;
+
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Locale;
+import java.util.Map;
+import org.eclipse.jdt.core.compiler.CategorizedProblem;
+import org.eclipse.jdt.core.compiler.CharOperation;
+import org.eclipse.jdt.core.compiler.IProblem;
+import org.eclipse.jdt.internal.compiler.Compiler;
+import org.eclipse.jdt.internal.compiler.DefaultErrorHandlingPolicies;
+import org.eclipse.jdt.internal.compiler.ast.CompilationUnitDeclaration;
+import org.eclipse.jdt.internal.compiler.batch.CompilationUnit;
+import org.eclipse.jdt.internal.compiler.classfmt.ClassFileReader;
+import org.eclipse.jdt.internal.compiler.classfmt.ClassFormatException;
+import org.eclipse.jdt.internal.compiler.env.INameEnvironment;
+import org.eclipse.jdt.internal.compiler.env.NameEnvironmentAnswer;
+import org.eclipse.jdt.internal.compiler.impl.CompilerOptions;
+import org.eclipse.jdt.internal.compiler.problem.AbortCompilation;
+import org.eclipse.jdt.internal.compiler.problem.DefaultProblem;
+import org.eclipse.jdt.internal.compiler.problem.DefaultProblemFactory;
+
+// The Eclipse compiler (ecj, carried by the service), where the service runs on a Java
+// runtime without javac. It is driven below its javax.tools face: that gives its problems'
+// own ids and arguments, lets it stop after flow analysis (no code generated), and lets the
+// JDK's parsed class files be kept from one check to the next, which javac cannot do.
+final class EcjBackend implements Backend {
+    // The JDK's class files kept parsed, at most this many bytes of them; past it they start
+    // afresh. A batch's checks use a few thousand JDK classes at most.
+    static final long KEPT_BYTES = 32L << 20;
+    // Names looked for there and not found are kept too, up to this many of all names.
+    static final int KEPT_NAMES = 65_536;
+
+    private final DefaultProblemFactory problems = new DefaultProblemFactory(Locale.ROOT);
+    private final Map<String, NameEnvironmentAnswer> jdk = new HashMap<>();
+    private final Map<Integer, CompilerOptions> options = new HashMap<>();
+    private long keptBytes;
+
+    static boolean available() {
+        try {
+            Class.forName("org.eclipse.jdt.internal.compiler.Compiler", false, EcjBackend.class.getClassLoader());
+            return true;
+        } catch (ClassNotFoundException | LinkageError e) {
+            return false;
+        }
+    }
+
+    @Override
+    public String name() {
+        return "ecj";
+    }
+
+    @Override
+    public int lowest() {
+        return (int) (CompilerOptions.getFirstSupportedJdkLevel() >>> 16) - 44;
+    }
+
+    @Override
+    public int newest() {
+        return Integer.parseInt(CompilerOptions.getLatestVersion());
+    }
+
+    private CompilerOptions options(int level) {
+        return options.computeIfAbsent(level, l -> {
+            final String version = l == 8 ? CompilerOptions.VERSION_1_8 : Integer.toString(l);
+            final Map<String, String> map = new LinkedHashMap<>(new CompilerOptions().getMap());
+            // Errors only: what does not compile, as javac sees it.
+            map.replaceAll((key, value) -> CompilerOptions.WARNING.equals(value) || CompilerOptions.INFO.equals(value)
+                                           ? CompilerOptions.IGNORE : value);
+            map.put(CompilerOptions.OPTION_Source, version);
+            map.put(CompilerOptions.OPTION_Compliance, version);
+            map.put(CompilerOptions.OPTION_TargetPlatform, version);
+            map.put(CompilerOptions.OPTION_Process_Annotations, CompilerOptions.DISABLED);
+            map.put(CompilerOptions.OPTION_DocCommentSupport, CompilerOptions.DISABLED);
+            map.put(CompilerOptions.OPTION_ReportForbiddenReference, CompilerOptions.IGNORE);
+            map.put(CompilerOptions.OPTION_ReportDiscouragedReference, CompilerOptions.IGNORE);
+            final CompilerOptions o = new CompilerOptions(map);
+            o.performMethodsFullRecovery = false;
+            o.performStatementsRecovery = false;
+            return o;
+        });
+    }
+
+    @Override
+    public List<Finding> compile(Unit unit) {
+        final Environment environment = new Environment(unit);
+        final Compiler compiler = new Compiler(environment, DefaultErrorHandlingPolicies.proceedWithAllProblems(),
+                                               options(unit.sourceLevel), result -> {}, problems);
+        final CompilationUnit source = new CompilationUnit(unit.source.toCharArray(), unit.className + ".java", "UTF-8");
+        final CompilationUnitDeclaration declaration = compiler.resolve(source, true, true, false);
+        unit.checkpoint();
+        final List<Finding> findings = new ArrayList<>();
+        if (declaration == null || declaration.compilationResult == null) return findings;
+        final CategorizedProblem[] errors = declaration.compilationResult.getErrors();
+        if (errors == null) return findings;
+        for (CategorizedProblem p : errors) findings.add(finding(p));
+        return findings;
+    }
+
+    private static Finding finding(CategorizedProblem p) {
+        final String[] args = p.getArguments() == null ? new String[0] : p.getArguments();
+        final long column = p instanceof DefaultProblem d ? d.getSourceColumnNumber() : 0;
+        final Finding f = Finding.other(p.getSourceLineNumber(), column, Integer.toString(p.getID()), p.getMessage());
+        final String first = args.length > 0 ? args[0] : null;
+        final String last = args.length > 0 ? args[args.length - 1] : null;
+        switch (p.getID()) {
+            case IProblem.UndefinedType, IProblem.InvalidTypeForStaticImport:
+                return f.as(Finding.Kind.TYPE, first, null);
+            case IProblem.ImportNotFound:
+                return f.as(Finding.Kind.PACKAGE, first, null);
+            case IProblem.IsClassPathCorrect, IProblem.IsClassPathCorrectWithReferencingType:
+                return f.as(Finding.Kind.INDIRECT, first, null);
+            case IProblem.MissingTypeInMethod, IProblem.MissingTypeInConstructor, IProblem.MissingTypeInLambda:
+                return f.as(Finding.Kind.INDIRECT, last, null);
+            case IProblem.UndefinedName, IProblem.UnresolvedVariable:
+                return f.as(Finding.Kind.MEMBER, first, null);
+            case IProblem.UndefinedField:
+                return f.as(Finding.Kind.MEMBER, first, args.length > 1 ? args[1] : null);
+            case IProblem.UndefinedMethod, IProblem.ParameterMismatch:
+                return f.as(Finding.Kind.MEMBER, args.length > 1 ? args[1] : null, first);
+            case IProblem.MethodMustOverride, IProblem.MethodMustOverrideOrImplement: {
+                // "The method m() of type T must override ...": an anonymous T is "new X(){}".
+                if (last != null && last.startsWith("new ") && last.endsWith("(){}"))
+                    return f.as(Finding.Kind.OVERRIDE, last.substring(4, last.length() - 4), null);
+                return f.as(Finding.Kind.OVERRIDE, null, last);
+            }
+            case IProblem.TypeMismatch:
+                return f.as(Finding.Kind.CONVERSION, null, first);
+            case IProblem.HierarchyHasProblems, IProblem.AbstractMethodMustBeImplemented:
+                return f.as(Finding.Kind.HIERARCHY, null, first);
+            case IProblem.TargetTypeNotAFunctionalInterface:
+                return f.as(Finding.Kind.TARGET, null, null);
+            default:
+                return f;
+        }
+    }
+
+    // What ecj finds by name: the JDK's classes first (kept parsed between checks), then the
+    // package tree's, never the checked class's own.
+    private final class Environment implements INameEnvironment {
+        private final Unit unit;
+
+        Environment(Unit unit) {
+            this.unit = unit;
+        }
+
+        @Override
+        public NameEnvironmentAnswer findType(char[][] compoundName) {
+            return find(new String(CharOperation.concatWith(compoundName, '/')));
+        }
+
+        @Override
+        public NameEnvironmentAnswer findType(char[] typeName, char[][] packageName) {
+            final String pkg = new String(CharOperation.concatWith(packageName, '/'));
+            return find(pkg.isEmpty() ? new String(typeName) : pkg + '/' + new String(typeName));
+        }
+
+        private NameEnvironmentAnswer find(String binaryName) {
+            checkpoint();
+            final NameEnvironmentAnswer fromJdk = fromJdk(binaryName);
+            if (fromJdk != null) return fromJdk;
+            if (!unit.hasClass(binaryName)) return null;
+            try {
+                final byte[] bytes = unit.read(binaryName);
+                return new NameEnvironmentAnswer(new ClassFileReader(bytes, (binaryName + ".class").toCharArray(), true),
+                                                 null);
+            } catch (IOException | ClassFormatException e) {
+                return null;  // as ecj's own class path does with a class file it cannot read
+            }
+        }
+
+        private NameEnvironmentAnswer fromJdk(String binaryName) {
+            if (jdk.containsKey(binaryName)) return jdk.get(binaryName);
+            NameEnvironmentAnswer answer = null;
+            final Path file = Jdk.file(binaryName);
+            if (file != null) {
+                try {
+                    final byte[] bytes = Files.readAllBytes(file);
+                    if (keptBytes + bytes.length > KEPT_BYTES) {
+                        jdk.clear();
+                        keptBytes = 0;
+                    }
+                    keptBytes += bytes.length;
+                    answer = new NameEnvironmentAnswer(new ClassFileReader(bytes, (binaryName + ".class").toCharArray(),
+                                                                           true), null);
+                } catch (IOException | ClassFormatException e) {
+                    answer = null;
+                }
+            }
+            if (jdk.size() > KEPT_NAMES) {
+                jdk.clear();
+                keptBytes = 0;
+            }
+            jdk.put(binaryName, answer);
+            return answer;
+        }
+
+        @Override
+        public boolean isPackage(char[][] parentPackageName, char[] packageName) {
+            checkpoint();
+            final String parent = parentPackageName == null ? "" : new String(CharOperation.concatWith(parentPackageName, '/'));
+            final String pkg = parent.isEmpty() ? new String(packageName) : parent + '/' + new String(packageName);
+            return Jdk.hasPackageOrParent(pkg) || unit.hasPackage(pkg);
+        }
+
+        // A given-up check ends ecj silently: the cancellation passes through its own handling.
+        private void checkpoint() {
+            try {
+                unit.checkpoint();
+            } catch (Unit.Cancelled e) {
+                throw new AbortCompilation(true, e);
+            }
+        }
+
+        @Override
+        public void cleanup() {
+            // What is kept lives on in the backend.
+        }
+    }
+}
