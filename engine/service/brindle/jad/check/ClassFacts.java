@@ -18,16 +18,18 @@ final class ClassFacts {
     final String superName;         // null for java/lang/Object and module-info
     final List<String> interfaces;
     final Set<String> types;        // every binary name it names, with '/'
-    final Set<Member> members;
+    final Set<Member> members;      // reached on other types (or on itself)
+    final Set<String> declared;     // the names of its own fields and methods
 
     private ClassFacts(int major, String name, String superName, List<String> interfaces, Set<String> types,
-                       Set<Member> members) {
+                       Set<Member> members, Set<String> declared) {
         this.major = major;
         this.name = name;
         this.superName = superName;
         this.interfaces = interfaces;
         this.types = types;
         this.members = members;
+        this.declared = declared;
     }
 
     static final class FormatException extends Exception {
@@ -97,6 +99,16 @@ final class ClassFacts {
             final int interfaceCount = u2();
             final String[] interfaces = new String[interfaceCount];
             for (int i = 0; i < interfaceCount; i++) interfaces[i] = pool.className(u2());
+            final Set<String> declared = new HashSet<>();
+            for (int kind = 0; kind < 2; kind++) {  // fields, then methods
+                final int memberCount = u2();
+                for (int i = 0; i < memberCount; i++) {
+                    u2();  // access flags
+                    declared.add(pool.utf8(u2()));
+                    u2();  // descriptor
+                    skipAttributes();
+                }
+            }
 
             final Set<String> types = new LinkedHashSet<>();
             final Set<Member> members = new LinkedHashSet<>();
@@ -128,7 +140,17 @@ final class ClassFacts {
                 if (tags[i] == 1 && !notTypes.contains(i)) Signatures.names(pool.utf8(i), types);
             }
             types.remove(name);
-            return new ClassFacts(major, name, superName, List.of(interfaces), types, members);
+            return new ClassFacts(major, name, superName, List.of(interfaces), types, members, Set.copyOf(declared));
+        }
+
+        private void skipAttributes() {
+            final int count = u2();
+            for (int i = 0; i < count; i++) {
+                u2();  // name
+                final long length = ((long) u2() << 16) | u2();
+                if (length > b.length - at) throw new IllegalArgumentException("an attribute past the end");
+                at += (int) length;
+            }
         }
     }
 

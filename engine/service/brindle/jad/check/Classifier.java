@@ -24,7 +24,7 @@ import java.util.Set;
 //  - `super`, an @Override, a conversion or an abstract method in a class whose supertypes
 //    are not all there;
 //  - an error about a type or call the compiler left unresolved (a caught exception a call it
-//    could not resolve may have thrown), when every error that can have left it so is
+//    could not resolve may have thrown), when an error that can have left it so is
 //    environmental;
 //  - a lambda's target type on a line whose other errors are environmental.
 // A name the class files never name (one the engine made up, an inner class it spelled
@@ -46,19 +46,18 @@ final class Classifier {
 
     List<Verdict.Problem> classify(List<Finding> findings) {
         final boolean[] environmental = new boolean[findings.size()];
-        boolean anyOwn = false;
         boolean anyEnvironmental = false;
         for (int i = 0; i < findings.size(); i++) {
             final Finding f = findings.get(i);
             if (f.kind() == Finding.Kind.TARGET || f.kind() == Finding.Kind.DEPENDENT) continue;
             environmental[i] = environmental(f);
-            anyOwn |= !environmental[i];
             anyEnvironmental |= environmental[i];
         }
-        // An unresolved type or call comes from an error reported where it is named: where every
-        // such error is environmental, so are those it leads to.
+        // An unresolved type or call comes from an error reported where it is named: one that
+        // leads to it may be environmental, and where none is, it is the engine's. (Where an own
+        // error is reported too the verdict is the same either way.)
         for (int i = 0; i < findings.size(); i++) {
-            if (findings.get(i).kind() == Finding.Kind.DEPENDENT) environmental[i] = anyEnvironmental && !anyOwn;
+            if (findings.get(i).kind() == Finding.Kind.DEPENDENT) environmental[i] = anyEnvironmental;
         }
         // A lambda's target type fails with the type it is given on its line.
         for (int i = 0; i < findings.size(); i++) {
@@ -79,17 +78,20 @@ final class Classifier {
     private boolean environmental(Finding f) {
         switch (f.kind()) {
             case TYPE:
+                return f.name() != null && standsForMissing(f.name(), namedMissing(), false);
             case PACKAGE:
-                return f.name() != null && standsForMissing(f.name(), namedMissing());
+                // A whole package imported stands for the missing types in it; a package named
+                // in a qualified name only for the very type that name goes on to.
+                return f.name() != null && standsForMissing(f.name(), namedMissing(), importedOnDemand(f.name()));
             case INDIRECT:
-                return f.name() != null && (standsForMissing(f.name(), namedMissing())
-                                            || standsForMissing(f.name(), namedMissingRead()));
+                return f.name() != null && (standsForMissing(f.name(), namedMissing(), false)
+                                            || standsForMissing(f.name(), namedMissingRead(), false));
             case MEMBER:
                 return f.name() != null && (memberOfIncomplete(f.name(), f.owner())
                                             // A type's name taken for a variable (a qualifier).
                                             || (f.owner() == null || ownClass(f.owner()))
                                                && f.name().indexOf('.') < 0
-                                               && standsForMissing(f.name(), namedMissing()));
+                                               && standsForMissing(f.name(), namedMissing(), false));
             case SUPER:
             case HIERARCHY:
             case CONVERSION:
@@ -97,7 +99,8 @@ final class Classifier {
             case OVERRIDE:
                 if (f.owner() != null) return incompleteType(f.owner());
                 // An anonymous class: made from a type the source names.
-                return f.name() != null && (standsForMissing(f.name(), namedMissing()) || incompleteWritten(f.name()));
+                return f.name() != null
+                       && (standsForMissing(f.name(), namedMissing(), false) || incompleteWritten(f.name()));
             default:
                 return false;
         }
@@ -137,9 +140,16 @@ final class Classifier {
         return binaryName.replace('/', '.').replace('$', '.');
     }
 
+    private boolean importedOnDemand(String name) {
+        for (SourceHeader.Import i : header.imports) {
+            if (i.onDemand() && i.name().equals(name)) return true;
+        }
+        return false;
+    }
+
     // Whether a name as the source (or a compiler's message) writes it stands for one of the
-    // missing types, or for a package or outer type one of them is in.
-    private boolean standsForMissing(String written, Set<String> missing) {
+    // missing types, or with `within`, for a package or type one of them is in.
+    private boolean standsForMissing(String written, Set<String> missing, boolean within) {
         if (missing.isEmpty()) return false;
         final Set<String> names = canonicals.computeIfAbsent(missing, m -> {
             final Set<String> c = new HashSet<>();
@@ -148,6 +158,7 @@ final class Classifier {
         });
         for (String meant : meanings(written)) {
             if (names.contains(meant)) return true;
+            if (!within) continue;
             for (String c : names) {
                 if (c.startsWith(meant + '.')) return true;
             }
@@ -216,10 +227,17 @@ final class Classifier {
             for (ClassFacts.Member m : facts.members) {
                 if (!m.name().equals(member) || m.owner().startsWith("[")) continue;
                 if (!inOwn && !owners.contains(m.owner())) continue;
-                if (unit.missing(m.owner()) || incomplete(m.owner())) return true;
+                if (unit.missing(m.owner())) return true;
+                // Inherited: a member its own class file declares must be declared in the source.
+                if (incomplete(m.owner()) && !declares(m.owner(), member)) return true;
             }
         }
         return false;
+    }
+
+    private boolean declares(String binary, String member) {
+        final ClassFacts facts = unit.own.contains(binary) ? unit.ownFacts.get(binary) : treeFacts(binary);
+        return facts != null && facts.declared.contains(member);
     }
 
     private boolean ownClass(String name) {
@@ -300,7 +318,7 @@ final class Classifier {
         ClassFacts facts = null;
         if (unit.tree.hasClass(binary)) {
             try {
-                facts = ClassFacts.read(unit.tree.read(binary));
+                facts = ClassFacts.read(unit.readForFacts(binary));
             } catch (IOException | ClassFacts.FormatException e) {
                 facts = null;
             }

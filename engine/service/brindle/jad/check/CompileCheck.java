@@ -206,7 +206,7 @@ public final class CompileCheck implements AutoCloseable {
                 unit = job.unit(backend);
                 final List<Finding> findings = backend.compile(unit);
                 final List<Verdict.Problem> problems = new Classifier(unit).classify(findings);
-                return Verdict.of(backend.name(), problems, System.nanoTime() - job.start);
+                return Verdict.of(backend.name(), problems, System.nanoTime() - job.start, unit.readFiles());
             } catch (Throwable t) {
                 if (unit != null && unit.cancelled() || causedByCancel(t)) {
                     return Verdict.notChecked(Verdict.Outcome.TIMED_OUT, label, "the compiler was stopped",
@@ -214,17 +214,22 @@ public final class CompileCheck implements AutoCloseable {
                 }
                 // A compiler that failed starts afresh for the next check.
                 backend = null;
-                final String reason = t instanceof StackOverflowError ? "the compiler ran out of stack"
-                                      : t instanceof OutOfMemoryError ? "the compiler ran out of memory"
+                final String reason = causedBy(t, StackOverflowError.class) ? "the compiler ran out of stack"
+                                      : causedBy(t, OutOfMemoryError.class) ? "the compiler ran out of memory"
                                       : String.valueOf(t);
                 return Verdict.notChecked(Verdict.Outcome.CRASHED, label, reason, System.nanoTime() - job.start);
             }
         }
 
         private static boolean causedByCancel(Throwable t) {
-            for (Throwable c = t; c != null; c = c.getCause()) {
-                if (c instanceof Unit.Cancelled) return true;
-                if (c.getCause() == c) break;
+            return causedBy(t, Unit.Cancelled.class);
+        }
+
+        // javac hands on what its callbacks or its own code threw wrapped in its exceptions.
+        private static boolean causedBy(Throwable t, Class<? extends Throwable> kind) {
+            int depth = 0;
+            for (Throwable c = t; c != null && depth < 16; c = c.getCause(), depth++) {
+                if (kind.isInstance(c)) return true;
             }
             return false;
         }

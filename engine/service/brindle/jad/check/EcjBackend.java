@@ -98,18 +98,27 @@ final class EcjBackend implements Backend {
         if (declaration == null || declaration.compilationResult == null) return findings;
         final CategorizedProblem[] errors = declaration.compilationResult.getErrors();
         if (errors == null) return findings;
-        for (CategorizedProblem p : errors) findings.add(finding(p));
+        for (CategorizedProblem p : errors) findings.add(finding(p, unit.source));
         return findings;
     }
 
-    private static Finding finding(CategorizedProblem p) {
+    private static Finding finding(CategorizedProblem p, String source) {
         final String[] args = p.getArguments() == null ? new String[0] : p.getArguments();
         final long column = p instanceof DefaultProblem d ? d.getSourceColumnNumber() : 0;
         final Finding f = Finding.other(p.getSourceLineNumber(), column, Integer.toString(p.getID()), p.getMessage());
         final String first = args.length > 0 ? args[0] : null;
         final String last = args.length > 0 ? args[args.length - 1] : null;
         switch (p.getID()) {
-            case IProblem.UndefinedType, IProblem.InvalidTypeForStaticImport:
+            case IProblem.UndefinedType: {
+                // ecj names the first part of a qualified type it cannot resolve (Outer of
+                // Outer.Inner) where the source writes it; the type meant is the whole name.
+                final int start = p.getSourceStart();
+                final int end = p.getSourceEnd() + 1;
+                final boolean there = first != null && start >= 0 && end <= source.length()
+                                      && source.substring(start, end).equals(first);
+                return f.as(Finding.Kind.TYPE, there ? first + qualifiedAfter(source, end) : first, null);
+            }
+            case IProblem.InvalidTypeForStaticImport:
                 return f.as(Finding.Kind.TYPE, first, null);
             case IProblem.ImportNotFound:
                 return f.as(Finding.Kind.PACKAGE, first, null);
@@ -138,6 +147,27 @@ final class EcjBackend implements Backend {
             default:
                 return f;
         }
+    }
+
+    // The ".Name.Name" that follows a name ending before `end` in the source, or "".
+    static String qualifiedAfter(String source, int end) {
+        final StringBuilder more = new StringBuilder();
+        int at = end;
+        for (;;) {
+            int i = at;
+            while (i < source.length() && Character.isWhitespace(source.charAt(i))) ++i;
+            if (i >= source.length() || source.charAt(i) != '.') break;
+            ++i;
+            while (i < source.length() && Character.isWhitespace(source.charAt(i))) ++i;
+            final int start = i;
+            while (i < source.length() && Character.isJavaIdentifierPart(source.charAt(i))) ++i;
+            if (i == start || !Character.isJavaIdentifierStart(source.charAt(start))) break;
+            // Missing.class, Outer.this: what follows is no part of the type's name.
+            if (List.of("class", "this", "super", "new").contains(source.substring(start, i))) break;
+            more.append('.').append(source, start, i);
+            at = i;
+        }
+        return more.toString();
     }
 
     // What ecj finds by name: the JDK's classes first (kept parsed between checks), then the

@@ -155,6 +155,10 @@ final class JavacBackend implements Backend {
                 }
             }
             case "compiler.err.doesnt.exist" -> {
+                // The qualified name the source writes there (the package and the type it goes on
+                // to, or a package imported whole), else the package the message names.
+                final String written = written(d, unit.source);
+                if (written != null) return f.as(Finding.Kind.PACKAGE, written, null);
                 m = NOT_EXIST.matcher(message);
                 return m.find() ? f.as(Finding.Kind.PACKAGE, m.group(1), null) : f;
             }
@@ -243,6 +247,17 @@ final class JavacBackend implements Backend {
             }
         }.scan(tree, false);
         return found[0];
+    }
+
+    private static final Pattern QUALIFIED = Pattern.compile("[\\p{javaJavaIdentifierStart}][\\p{javaJavaIdentifierPart}]*(?:\\s*\\.\\s*[\\p{javaJavaIdentifierStart}][\\p{javaJavaIdentifierPart}]*)*");
+
+    // The dotted name the error's source range holds, or null when it holds anything else.
+    private static String written(Diagnostic<? extends JavaFileObject> d, String source) {
+        final long start = d.getStartPosition();
+        final long end = d.getEndPosition();
+        if (start < 0 || end <= start || end > source.length()) return null;
+        final String text = source.substring((int) start, (int) end);
+        return QUALIFIED.matcher(text).matches() ? text.replaceAll("\\s", "") : null;
     }
 
     // Whether an unreported exception comes from something javac could not resolve: thrown by

@@ -1,6 +1,7 @@
 package brindle.jad.check;
 
 import java.io.IOException;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.LinkedHashMap;
@@ -32,8 +33,9 @@ final class Unit {
     final Map<String, ClassFacts> ownFacts;
     private final long deadline;  // System.nanoTime()
     private volatile boolean cancelled;
-    // The tree's class files a compiler read, in order.
-    private final List<String> opened = Collections.synchronizedList(new ArrayList<>());
+    // The tree's class files a compiler read, and all read for the check, in order.
+    private final Set<String> opened = new LinkedHashSet<>();
+    private final Set<String> read = new LinkedHashSet<>();
 
     Unit(String className, String source, PackageTree tree, int lowest, int newest, long deadline) {
         this.className = className.replace('.', '/');
@@ -51,7 +53,7 @@ final class Unit {
         final Map<String, ClassFacts> facts = new LinkedHashMap<>();
         for (String name : names) {
             try {
-                facts.put(name, ClassFacts.read(tree.read(name)));
+                facts.put(name, ClassFacts.read(readForFacts(name)));
             } catch (IOException | ClassFacts.FormatException e) {
                 // Names it would have given are not known: a missing type it names counts as the engine's.
             }
@@ -102,13 +104,25 @@ final class Unit {
         checkpoint();
         if (own.contains(binaryName)) throw new IOException(binaryName + " is the checked class's own");
         opened.add(binaryName);
+        read.add(binaryName);
+        return tree.read(binaryName);
+    }
+
+    // A class file's bytes for what the check itself learns from class files.
+    byte[] readForFacts(String binaryName) throws IOException {
+        read.add(binaryName);
         return tree.read(binaryName);
     }
 
     List<String> opened() {
-        synchronized (opened) {
-            return List.copyOf(opened);
-        }
+        return List.copyOf(opened);
+    }
+
+    // Every class file of the tree read for the check: the verdict holds while they are unchanged.
+    List<Path> readFiles() {
+        final List<Path> files = new ArrayList<>(read.size());
+        for (String name : read) files.add(tree.file(name));
+        return files;
     }
 
     // Whether the type is nowhere a compiler could find it: not the class's own, not in the

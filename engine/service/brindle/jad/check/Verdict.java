@@ -1,5 +1,6 @@
 package brindle.jad.check;
 
+import java.nio.file.Path;
 import java.util.List;
 
 // What a compile check found for one source. Sound when it compiles, or when each error comes
@@ -41,11 +42,15 @@ public final class Verdict {
     public final List<Problem> problems;  // every error, in the compiler's order
     public final String reason;       // why it was not checked, or "" when it was
     public final long nanos;          // the time the check took
+    // The package tree's class files read for it, the class's own among them: the verdict
+    // stands while they (and the folders they are in) are unchanged.
+    public final List<Path> read;
 
-    Verdict(Outcome outcome, String compiler, List<Problem> problems, String reason, long nanos) {
+    Verdict(Outcome outcome, String compiler, List<Problem> problems, String reason, long nanos, List<Path> read) {
         this.outcome = outcome;
         this.compiler = compiler;
         this.problems = List.copyOf(problems);
+        this.read = List.copyOf(read);
         int own = 0;
         for (Problem p : problems) {
             if (!p.environmental()) ++own;
@@ -56,17 +61,17 @@ public final class Verdict {
         this.nanos = nanos;
     }
 
-    static Verdict of(String compiler, List<Problem> problems, long nanos) {
+    static Verdict of(String compiler, List<Problem> problems, long nanos, List<Path> read) {
         Outcome outcome = Outcome.COMPILES;
         for (Problem p : problems) {
-            if (!p.environmental()) return new Verdict(Outcome.OWN_ERRORS, compiler, problems, "", nanos);
+            if (!p.environmental()) return new Verdict(Outcome.OWN_ERRORS, compiler, problems, "", nanos, read);
             outcome = Outcome.ONLY_ENVIRONMENTAL;
         }
-        return new Verdict(outcome, compiler, problems, "", nanos);
+        return new Verdict(outcome, compiler, problems, "", nanos, read);
     }
 
     static Verdict notChecked(Outcome outcome, String compiler, String reason, long nanos) {
-        return new Verdict(outcome, compiler, List.of(), reason, nanos);
+        return new Verdict(outcome, compiler, List.of(), reason, nanos, List.of());
     }
 
     // Compiles, or fails only for want of types the class path does not hold.
