@@ -47,10 +47,14 @@ public final class CompileCheck implements AutoCloseable {
         }
 
         private static Compiler choose() {
-            final String forced = System.getProperty(PROPERTY, "").trim().toLowerCase(Locale.ROOT);
-            if (forced.equals("javac")) return JAVAC;
-            if (forced.equals("ecj")) return ECJ;
-            return hasJavac() ? JAVAC : ECJ;
+            return choose(System.getProperty(PROPERTY, ""), hasJavac());
+        }
+
+        static Compiler choose(String forced, boolean hasJavac) {
+            final String name = forced.trim().toLowerCase(Locale.ROOT);
+            if (name.equals("javac")) return JAVAC;
+            if (name.equals("ecj")) return ECJ;
+            return hasJavac ? JAVAC : ECJ;
         }
 
         static boolean hasJavac() {

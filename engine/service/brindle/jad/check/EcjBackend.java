@@ -32,12 +32,14 @@ import org.eclipse.jdt.internal.compiler.problem.DefaultProblemFactory;
 final class EcjBackend implements Backend {
     // The JDK's class files kept parsed, at most this many bytes of them; past it they start
     // afresh. A batch's checks use a few thousand JDK classes at most.
-    static final long KEPT_BYTES = 32L << 20;
+    static final long KEPT_BYTES = 16L << 20;
     // Names looked for there and not found are kept too, up to this many of all names.
     static final int KEPT_NAMES = 65_536;
 
     private final DefaultProblemFactory problems = new DefaultProblemFactory(Locale.ROOT);
-    private final Map<String, NameEnvironmentAnswer> jdk = new HashMap<>();
+    // Parsed class files, not ecj's answers: an answer takes the module of the compile it is given
+    // to, and with it the whole compile.
+    private final Map<String, ClassFileReader> jdk = new HashMap<>();
     private final Map<Integer, CompilerOptions> options = new HashMap<>();
     private long keptBytes;
 
@@ -205,8 +207,21 @@ final class EcjBackend implements Backend {
         }
 
         private NameEnvironmentAnswer fromJdk(String binaryName) {
-            if (jdk.containsKey(binaryName)) return jdk.get(binaryName);
-            NameEnvironmentAnswer answer = null;
+            final ClassFileReader kept;
+            if (jdk.containsKey(binaryName)) {
+                kept = jdk.get(binaryName);
+            } else {
+                kept = readJdk(binaryName);
+                if (jdk.size() > KEPT_NAMES) {
+                    jdk.clear();
+                    keptBytes = 0;
+                }
+                jdk.put(binaryName, kept);
+            }
+            return kept == null ? null : new NameEnvironmentAnswer(kept, null);
+        }
+
+        private ClassFileReader readJdk(String binaryName) {
             final Path file = Jdk.file(binaryName);
             if (file != null) {
                 try {
@@ -216,18 +231,12 @@ final class EcjBackend implements Backend {
                         keptBytes = 0;
                     }
                     keptBytes += bytes.length;
-                    answer = new NameEnvironmentAnswer(new ClassFileReader(bytes, (binaryName + ".class").toCharArray(),
-                                                                           true), null);
+                    return new ClassFileReader(bytes, (binaryName + ".class").toCharArray(), true);
                 } catch (IOException | ClassFormatException e) {
-                    answer = null;
+                    return null;
                 }
             }
-            if (jdk.size() > KEPT_NAMES) {
-                jdk.clear();
-                keptBytes = 0;
-            }
-            jdk.put(binaryName, answer);
-            return answer;
+            return null;
         }
 
         @Override

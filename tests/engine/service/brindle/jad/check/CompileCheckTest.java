@@ -18,6 +18,7 @@ import org.junit.jupiter.api.TestInstance;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.CsvSource;
 import org.junit.jupiter.params.provider.EnumSource;
 import org.junit.jupiter.params.provider.MethodSource;
 
@@ -296,6 +297,44 @@ class CompileCheckTest {
             assertEquals(Verdict.Outcome.COMPILES, check.check("p/User", USER, PackageTree.at(whole), BUDGET_MS).outcome);
             assertEquals(Verdict.Outcome.TIMED_OUT, check.check("p/User", USER, PackageTree.at(whole), 0).outcome);
         }
+    }
+
+    @ParameterizedTest
+    @EnumSource(CompileCheck.Compiler.class)
+    void checksOnSeveralThreadsAtOnceGiveTheVerdictsOfOne(CompileCheck.Compiler compiler) throws Exception {
+        final String broken = USER.replace("Other.name()", "Other.nameOf()");
+        final Object[][] checks = {{whole, USER}, {partial, USER}, {whole, broken}, {partial, broken}};
+        final List<String> alone = new ArrayList<>();
+        for (Object[] c : checks) alone.add(problems(check(compiler, (Path) c[0], "p/User", (String) c[1])));
+        final java.util.concurrent.ExecutorService threads = java.util.concurrent.Executors.newFixedThreadPool(3);
+        try {
+            final List<java.util.concurrent.Future<List<String>>> runs = new ArrayList<>();
+            for (int t = 0; t < 3; t++) {
+                runs.add(threads.submit(() -> {
+                    final List<String> verdicts = new ArrayList<>();
+                    try (CompileCheck check = new CompileCheck(compiler)) {
+                        for (int round = 0; round < 3; round++) {
+                            for (Object[] c : checks)
+                                verdicts.add(problems(check.check("p/User", (String) c[1], PackageTree.at((Path) c[0]), BUDGET_MS)));
+                        }
+                    }
+                    return verdicts;
+                }));
+            }
+            for (java.util.concurrent.Future<List<String>> run : runs) {
+                final List<String> verdicts = run.get();
+                for (int i = 0; i < verdicts.size(); i++) assertEquals(alone.get(i % checks.length), verdicts.get(i));
+            }
+        } finally {
+            threads.shutdown();
+        }
+    }
+
+    @ParameterizedTest
+    @CsvSource({"javac, true, JAVAC", "javac, false, JAVAC", "' ECJ ', true, ECJ", "'', true, JAVAC", "'', false, ECJ",
+                "other, false, ECJ"})
+    void javacIsUsedWhereTheRuntimeHasItUnlessOneIsForced(String forced, boolean hasJavac, CompileCheck.Compiler used) {
+        assertEquals(used, CompileCheck.Compiler.choose(forced, hasJavac));
     }
 
     private static Set<Thread> checkThreads() {
