@@ -228,9 +228,19 @@ final class Classifier {
                 if (!m.name().equals(member) || m.owner().startsWith("[")) continue;
                 if (!inOwn && !owners.contains(m.owner())) continue;
                 if (unit.missing(m.owner())) return true;
+                // Object's methods, which class files may reach on Object itself: a class whose
+                // superclass is missing does not reach Object either.
+                if (inOwn && m.owner().equals("java/lang/Object") && ownIncomplete()) return true;
                 // Inherited: a member its own class file declares must be declared in the source.
                 if (incomplete(m.owner()) && !declares(m.owner(), member)) return true;
             }
+        }
+        return false;
+    }
+
+    private boolean ownIncomplete() {
+        for (String name : unit.own) {
+            if (incomplete(name)) return true;
         }
         return false;
     }

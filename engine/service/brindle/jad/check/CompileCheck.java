@@ -169,6 +169,9 @@ public final class CompileCheck implements AutoCloseable {
         }
     }
 
+    // Ends a worker waiting for work.
+    private static final Job END = new Job("", "", null, 0, 0);
+
     // The thread that runs one CompileCheck's compiles, with the compiler it keeps.
     private static final class Worker {
         final SynchronousQueue<Job> jobs = new SynchronousQueue<>();
@@ -184,10 +187,12 @@ public final class CompileCheck implements AutoCloseable {
             thread.start();
         }
 
-        // No more jobs: the thread ends once the one in hand (if any) is over.
+        // No more jobs: the thread ends once the one in hand (if any) is over. It is not
+        // interrupted: an interrupt inside a compile would close the file channels it reads,
+        // the JDK's run-time image among them.
         void retire() {
             retired = true;
-            thread.interrupt();
+            jobs.offer(END);  // taken only by a thread waiting for work
         }
 
         private void run() {
@@ -198,7 +203,7 @@ public final class CompileCheck implements AutoCloseable {
                 } catch (InterruptedException e) {
                     continue;
                 }
-                job.verdict.complete(run(job));
+                if (job != END) job.verdict.complete(run(job));
             }
         }
 

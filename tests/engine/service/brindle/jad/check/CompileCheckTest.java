@@ -70,7 +70,7 @@ class CompileCheckTest {
             @Override
             public void run() {
                 super.run();
-                count = total + 1;
+                count = total + 1 + getClass().getName().length();
                 touch();
             }
 
@@ -291,8 +291,9 @@ class CompileCheckTest {
             assertTrue(lateMs < fullMs / 2, "given up after " + lateMs + " ms; a whole check took " + fullMs + " ms");
             // The compiler given up ends with its thread, long before it could have finished.
             final Thread given = mine.iterator().next();
-            given.join(Math.max(5_000, fullMs * 2));
-            assertFalse(given.isAlive());
+            start = System.nanoTime();
+            given.join(Math.max(10_000, fullMs * 3));
+            assertFalse(given.isAlive(), "still running " + (System.nanoTime() - start) / 1_000_000 + " ms after it was given up; a whole check took " + fullMs + " ms");
 
             assertEquals(Verdict.Outcome.COMPILES, check.check("p/User", USER, PackageTree.at(whole), BUDGET_MS).outcome);
             assertEquals(Verdict.Outcome.TIMED_OUT, check.check("p/User", USER, PackageTree.at(whole), 0).outcome);
