@@ -78,7 +78,15 @@ final class Classifier {
     private boolean environmental(Finding f) {
         switch (f.kind()) {
             case TYPE:
-                return f.name() != null && standsForMissing(f.name(), namedMissing(), false);
+                if (f.name() == null) return false;
+                if (f.name().indexOf('<') < 0) return standsForMissing(f.name(), namedMissing(), false);
+                // A parameterized type (as ecj shows one it cannot resolve where it is used):
+                // unresolved for a type in it.
+                for (String part : f.name().split("[<>,\\[\\]\\s?&]+")) {
+                    if (!part.isEmpty() && !part.equals("extends") && !part.equals("super")
+                        && standsForMissing(part, namedMissing(), false)) return true;
+                }
+                return false;
             case PACKAGE:
                 // A whole package imported stands for the missing types in it; a package named
                 // in a qualified name only for the very type that name goes on to.
@@ -214,33 +222,44 @@ final class Classifier {
         return plain;
     }
 
-    // A member named `member` that the class files reach on a missing type or on one whose
-    // supertypes are not all there. Looked up on another type than the class's own (`owner`),
-    // the class files must reach it on that type, and it must be such a type. Looked up in the
-    // class's own (an unqualified name), it may be any of theirs: a nested class reaches its
-    // outer classes' inherited members too.
+    // A member named `member` that the class files reach on a missing type, or on a type whose
+    // supertypes are not all there and whose own class file does not declare it (it must be
+    // inherited). Looked up on another type than the class's own (`owner`), that type must be
+    // such a type, and the class files must reach it there. Looked up in one of the class's own
+    // (an unqualified name), on that class or one it is nested in: their inherited members are
+    // in reach there.
     private boolean memberOfIncomplete(String member, String owner) {
         final boolean inOwn = owner == null || ownClass(owner);
-        final List<String> owners = inOwn ? List.of() : binaryNames(owner);
-        if (!inOwn && !incompleteType(owner)) return false;
+        final Set<String> lookedIn = new HashSet<>();
+        if (owner == null) {
+            lookedIn.addAll(unit.own);
+        } else {
+            for (String binary : binaryNames(owner)) {
+                // A nested class reaches what its outer classes inherit.
+                for (String c = binary; ; c = c.substring(0, c.lastIndexOf('$'))) {
+                    lookedIn.add(c);
+                    if (!inOwn || c.lastIndexOf('$') <= c.lastIndexOf('/')) break;
+                }
+            }
+        }
+        boolean incompleteThere = false;
+        for (String c : lookedIn) incompleteThere |= incomplete(c);
+        if (!inOwn && !incompleteThere) return false;
         for (ClassFacts facts : unit.ownFacts.values()) {
             for (ClassFacts.Member m : facts.members) {
                 if (!m.name().equals(member) || m.owner().startsWith("[")) continue;
-                if (!inOwn && !owners.contains(m.owner())) continue;
+                // A member of a missing type: imported from it statically, inherited from it, a
+                // constant of a missing enum in a case label.
                 if (unit.missing(m.owner())) return true;
                 // Object's methods, which class files may reach on Object itself: a class whose
                 // superclass is missing does not reach Object either.
-                if (inOwn && m.owner().equals("java/lang/Object") && ownIncomplete()) return true;
-                // Inherited: a member its own class file declares must be declared in the source.
+                if (m.owner().equals("java/lang/Object")) {
+                    if (inOwn && incompleteThere) return true;
+                    continue;
+                }
+                if (!lookedIn.contains(m.owner())) continue;
                 if (incomplete(m.owner()) && !declares(m.owner(), member)) return true;
             }
-        }
-        return false;
-    }
-
-    private boolean ownIncomplete() {
-        for (String name : unit.own) {
-            if (incomplete(name)) return true;
         }
         return false;
     }

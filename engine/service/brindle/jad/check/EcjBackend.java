@@ -118,7 +118,7 @@ final class EcjBackend implements Backend {
                 final int end = p.getSourceEnd() + 1;
                 final boolean there = first != null && start >= 0 && end <= source.length()
                                       && source.substring(start, end).equals(first);
-                return f.as(Finding.Kind.TYPE, there ? first + qualifiedAfter(source, end) : first, null);
+                return f.as(Finding.Kind.TYPE, there ? first + qualifiedAfter(source, start, end) : first, null);
             }
             case IProblem.InvalidTypeForStaticImport:
                 return f.as(Finding.Kind.TYPE, first, null);
@@ -151,8 +151,14 @@ final class EcjBackend implements Backend {
         }
     }
 
-    // The ".Name.Name" that follows a name ending before `end` in the source, or "".
-    static String qualifiedAfter(String source, int end) {
+    // The ".Name.Name" of a type's name that follows its first part, ending before `end` in the
+    // source, or "": the names after it up to a method's (one followed by an argument list, but
+    // in `new A.B(...)` the type's own), or a keyword (A.class, A.this).
+    static String qualifiedAfter(String source, int start, int end) {
+        int before = start;
+        while (before > 0 && Character.isWhitespace(source.charAt(before - 1))) --before;
+        final boolean created = before >= 3 && source.startsWith("new", before - 3)
+                                && (before == 3 || !Character.isJavaIdentifierPart(source.charAt(before - 4)));
         final StringBuilder more = new StringBuilder();
         int at = end;
         for (;;) {
@@ -161,12 +167,14 @@ final class EcjBackend implements Backend {
             if (i >= source.length() || source.charAt(i) != '.') break;
             ++i;
             while (i < source.length() && Character.isWhitespace(source.charAt(i))) ++i;
-            final int start = i;
+            final int name = i;
             while (i < source.length() && Character.isJavaIdentifierPart(source.charAt(i))) ++i;
-            if (i == start || !Character.isJavaIdentifierStart(source.charAt(start))) break;
-            // Missing.class, Outer.this: what follows is no part of the type's name.
-            if (List.of("class", "this", "super", "new").contains(source.substring(start, i))) break;
-            more.append('.').append(source, start, i);
+            if (i == name || !Character.isJavaIdentifierStart(source.charAt(name))) break;
+            if (List.of("class", "this", "super", "new").contains(source.substring(name, i))) break;
+            int next = i;
+            while (next < source.length() && Character.isWhitespace(source.charAt(next))) ++next;
+            if (!created && next < source.length() && source.charAt(next) == '(') break;
+            more.append('.').append(source, name, i);
             at = i;
         }
         return more.toString();

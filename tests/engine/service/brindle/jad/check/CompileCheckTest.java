@@ -56,8 +56,11 @@ class CompileCheckTest {
         import dep.Io;
         import dep.Mark;
         import dep.Oops;
+        import dep.*;
         import java.io.IOException;
         import java.util.function.Supplier;
+
+        import static dep.Base.make;
 
         @Mark
         public class User extends Base implements Face {
@@ -82,6 +85,14 @@ class CompileCheckTest {
                 }
                 kin.own();
                 kin.touch();
+                Object made = make() == null ? kin.other() : dep.Base.make();
+                Object type = Base.class;
+                if (type instanceof Base) type = (Base) type;
+                try {
+                    throw new Oops();
+                } catch (Oops e) {
+                    made = e;
+                }
                 Runnable r = kin;
                 Supplier<Base> s = Base::make;
                 Face f = () -> {};
@@ -93,7 +104,7 @@ class CompileCheckTest {
                     case RED: break;
                     default: break;
                 }
-                return Other.name() + inner + other + s + f + g + r;
+                return Other.name() + inner + other + s + f + g + r + made + type;
             }
 
             class Nested {
@@ -105,7 +116,7 @@ class CompileCheckTest {
     static final Map<String, String> TREE = Map.of(
         "p/User.java", USER,
         // A class of the tree whose superclass is in the missing library.
-        "p/Kin.java", "package p; public class Kin extends dep.Base { public void own() {} }",
+        "p/Kin.java", "package p; public class Kin extends dep.Base { public void own() {} public dep.Base other() { return null; } }",
         "p/Other.java", "package p; public class Other { public static String name() { return \"x\"; } }",
         "p/Unrelated.java", "package p; public class Unrelated {}",
         "p/Reader.java", "package p; public class Reader { Unrelated u; }",
@@ -173,6 +184,7 @@ class CompileCheckTest {
             {"a helper the class file never names", "kin.own();", "kin.own(); ProcyonInvokeDynamicHelper.invoke(kin);"},
             {"a nested class spelled wrongly", "new Base.Inner()", "new Base.Innr()"},
             {"a class of the tree spelled wrongly", "Other.name()", "Othr.name()"},
+            {"a class of the missing library spelled wrongly", "throws Oops {", "throws dep.Oopss {"},
         };
         final List<Arguments> all = new ArrayList<>();
         for (CompileCheck.Compiler compiler : CompileCheck.Compiler.values()) {
