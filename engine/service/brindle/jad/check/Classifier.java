@@ -88,9 +88,13 @@ final class Classifier {
                 }
                 return false;
             case PACKAGE:
-                // A whole package imported stands for the missing types in it; a package named
-                // in a qualified name only for the very type that name goes on to.
-                return f.name() != null && standsForMissing(f.name(), namedMissing(), importedOnDemand(f.name()));
+                // A whole package imported stands for the missing types in it; a member imported
+                // statically for its type; a package named in a qualified name only for the very
+                // type that name goes on to.
+                if (f.name() == null) return false;
+                if (importedStatically(f.name()))
+                    return standsForMissing(f.name().substring(0, f.name().lastIndexOf('.')), namedMissing(), false);
+                return standsForMissing(f.name(), namedMissing(), importedOnDemand(f.name()));
             case INDIRECT:
                 return f.name() != null && (standsForMissing(f.name(), namedMissing(), false)
                                             || standsForMissing(f.name(), namedMissingRead(), false));
@@ -146,6 +150,13 @@ final class Classifier {
 
     private static String canonical(String binaryName) {
         return binaryName.replace('/', '.').replace('$', '.');
+    }
+
+    private boolean importedStatically(String name) {
+        for (SourceHeader.Import i : header.imports) {
+            if (i.isStatic() && !i.onDemand() && i.name().equals(name) && name.indexOf('.') > 0) return true;
+        }
+        return false;
     }
 
     private boolean importedOnDemand(String name) {

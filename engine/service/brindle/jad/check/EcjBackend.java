@@ -12,15 +12,32 @@ import java.util.Map;
 import org.eclipse.jdt.core.compiler.CategorizedProblem;
 import org.eclipse.jdt.core.compiler.CharOperation;
 import org.eclipse.jdt.core.compiler.IProblem;
+import org.eclipse.jdt.internal.compiler.ASTVisitor;
 import org.eclipse.jdt.internal.compiler.Compiler;
 import org.eclipse.jdt.internal.compiler.DefaultErrorHandlingPolicies;
+import org.eclipse.jdt.internal.compiler.ast.AbstractMethodDeclaration;
+import org.eclipse.jdt.internal.compiler.ast.AbstractVariableDeclaration;
+import org.eclipse.jdt.internal.compiler.ast.AllocationExpression;
+import org.eclipse.jdt.internal.compiler.ast.Argument;
 import org.eclipse.jdt.internal.compiler.ast.CompilationUnitDeclaration;
+import org.eclipse.jdt.internal.compiler.ast.ConstructorDeclaration;
+import org.eclipse.jdt.internal.compiler.ast.FieldDeclaration;
+import org.eclipse.jdt.internal.compiler.ast.MessageSend;
+import org.eclipse.jdt.internal.compiler.ast.Expression;
+import org.eclipse.jdt.internal.compiler.ast.MethodDeclaration;
+import org.eclipse.jdt.internal.compiler.ast.NullLiteral;
+import org.eclipse.jdt.internal.compiler.ast.QualifiedAllocationExpression;
+import org.eclipse.jdt.internal.compiler.ast.TryStatement;
+import org.eclipse.jdt.internal.compiler.ast.TypeDeclaration;
 import org.eclipse.jdt.internal.compiler.batch.CompilationUnit;
 import org.eclipse.jdt.internal.compiler.classfmt.ClassFileReader;
 import org.eclipse.jdt.internal.compiler.classfmt.ClassFormatException;
 import org.eclipse.jdt.internal.compiler.env.INameEnvironment;
 import org.eclipse.jdt.internal.compiler.env.NameEnvironmentAnswer;
 import org.eclipse.jdt.internal.compiler.impl.CompilerOptions;
+import org.eclipse.jdt.internal.compiler.lookup.BlockScope;
+import org.eclipse.jdt.internal.compiler.lookup.ClassScope;
+import org.eclipse.jdt.internal.compiler.lookup.CompilationUnitScope;
 import org.eclipse.jdt.internal.compiler.problem.AbortCompilation;
 import org.eclipse.jdt.internal.compiler.problem.DefaultProblem;
 import org.eclipse.jdt.internal.compiler.problem.DefaultProblemFactory;
@@ -94,14 +111,144 @@ final class EcjBackend implements Backend {
         final Compiler compiler = new Compiler(environment, DefaultErrorHandlingPolicies.proceedWithAllProblems(),
                                                options(unit.sourceLevel), result -> {}, problems);
         final CompilationUnit source = new CompilationUnit(unit.source.toCharArray(), unit.className + ".java", "UTF-8");
-        final CompilationUnitDeclaration declaration = compiler.resolve(source, true, true, false);
+        // Resolved first, analysed after: ecj leaves out of flow analysis every method (and
+        // for an import, the whole source) in which it reported an error, so that a missing
+        // type would hide an unreachable statement or an unhandled exception. Before the
+        // analysis the marks stay only on what holds an error where flow analysis would meet
+        // it (a method's body, a class's fields), which it cannot follow.
+        final CompilationUnitDeclaration declaration = compiler.resolve(source, true, false, false);
         unit.checkpoint();
         final List<Finding> findings = new ArrayList<>();
         if (declaration == null || declaration.compilationResult == null) return findings;
+        final CategorizedProblem[] resolved = declaration.compilationResult.getErrors();
+        final List<Runnable> restore = new ArrayList<>();
+        if (resolved != null && resolved.length > 0) reopen(declaration, resolved, restore);
+        if (declaration.scope != null) {
+            try {
+                declaration.analyseCode();
+            } catch (AbortCompilation e) {
+                throw e;
+            } catch (RuntimeException e) {
+                // Flow analysis of what did not resolve: what it found so far stands.
+            } finally {
+                for (Runnable r : restore) r.run();
+            }
+        }
+        unit.checkpoint();
         final CategorizedProblem[] errors = declaration.compilationResult.getErrors();
         if (errors == null) return findings;
-        for (CategorizedProblem p : errors) findings.add(finding(p, unit.source));
+        for (CategorizedProblem p : errors) {
+            final Finding f = finding(p, unit.source);
+            findings.add(p.getID() == IProblem.UnreachableCatch && unresolvedCallInTry(declaration, p.getSourceStart())
+                         ? f.as(Finding.Kind.DEPENDENT, null, null) : f);
+        }
         return findings;
+    }
+
+    // Leaves the marks that keep flow analysis out only on the methods with an error in their
+    // body. A field whose initial value holds an error is given null for it during the analysis
+    // (still assigned, and nothing there it cannot follow).
+    private static void reopen(CompilationUnitDeclaration declaration, CategorizedProblem[] errors,
+                               List<Runnable> restore) {
+        final int[] at = new int[errors.length];
+        for (int i = 0; i < errors.length; i++) at[i] = errors[i].getSourceStart();
+        java.util.Arrays.sort(at);
+        declaration.ignoreFurtherInvestigation = false;
+        declaration.traverse(new ASTVisitor() {
+            private boolean errorIn(int start, int end) {
+                int i = java.util.Arrays.binarySearch(at, start);
+                if (i < 0) i = -i - 1;
+                return i < at.length && at[i] <= end;
+            }
+
+            private void type(TypeDeclaration type) {
+                type.ignoreFurtherInvestigation = false;
+                if (type.fields == null) return;
+                for (FieldDeclaration field : type.fields) {
+                    final Expression value = field.initialization;
+                    if (value == null || !errorIn(field.declarationSourceStart, field.declarationSourceEnd)) continue;
+                    if (field.getKind() != AbstractVariableDeclaration.FIELD) {
+                        // An initializer block or enum constant with an error: the class is left out.
+                        type.ignoreFurtherInvestigation = true;
+                        continue;
+                    }
+                    field.initialization = new NullLiteral(value.sourceStart, value.sourceEnd);
+                    restore.add(() -> field.initialization = value);
+                }
+            }
+
+            private void method(AbstractMethodDeclaration method) {
+                method.ignoreFurtherInvestigation = errorIn(method.bodyStart, method.bodyEnd);
+            }
+
+            @Override
+            public boolean visit(TypeDeclaration type, CompilationUnitScope scope) {
+                type(type);
+                return true;
+            }
+
+            @Override
+            public boolean visit(TypeDeclaration type, ClassScope scope) {
+                type(type);
+                return true;
+            }
+
+            @Override
+            public boolean visit(TypeDeclaration type, BlockScope scope) {
+                type(type);
+                return true;
+            }
+
+            @Override
+            public boolean visit(MethodDeclaration m, ClassScope scope) {
+                method(m);
+                return true;
+            }
+
+            @Override
+            public boolean visit(ConstructorDeclaration c, ClassScope scope) {
+                method(c);
+                return true;
+            }
+        }, declaration.scope, false);
+    }
+
+    // Whether the try block whose catch clause is at `at` makes a call or creates an object
+    // that ecj could not resolve: the exception caught may come from there.
+    private static boolean unresolvedCallInTry(CompilationUnitDeclaration declaration, int at) {
+        final boolean[] found = {false};
+        declaration.traverse(new ASTVisitor() {
+            @Override
+            public boolean visit(TryStatement node, BlockScope scope) {
+                if (node.catchArguments != null) {
+                    for (Argument a : node.catchArguments) {
+                        if (a.declarationSourceStart <= at && at <= a.declarationSourceEnd) node.tryBlock.traverse(calls, scope);
+                    }
+                }
+                return true;
+            }
+
+            private final ASTVisitor calls = new ASTVisitor() {
+                @Override
+                public boolean visit(MessageSend call, BlockScope scope) {
+                    found[0] |= call.binding == null || !call.binding.isValidBinding();
+                    return true;
+                }
+
+                @Override
+                public boolean visit(AllocationExpression creation, BlockScope scope) {
+                    found[0] |= creation.binding == null || !creation.binding.isValidBinding();
+                    return true;
+                }
+
+                @Override
+                public boolean visit(QualifiedAllocationExpression creation, BlockScope scope) {
+                    found[0] |= creation.binding == null || !creation.binding.isValidBinding();
+                    return true;
+                }
+            };
+        }, declaration.scope, false);
+        return found[0];
     }
 
     private static Finding finding(CategorizedProblem p, String source) {
@@ -122,8 +269,15 @@ final class EcjBackend implements Backend {
             }
             case IProblem.InvalidTypeForStaticImport:
                 return f.as(Finding.Kind.TYPE, first, null);
-            case IProblem.ImportNotFound:
-                return f.as(Finding.Kind.PACKAGE, first, null);
+            case IProblem.ImportNotFound: {
+                // ecj names (and marks) the part of the import it cannot find (a.b of a.b.c.D,
+                // where a exists); the source goes on with the rest.
+                final int start = p.getSourceStart();
+                final int end = p.getSourceEnd() + 1;
+                final String written = dotted(source, start, end);
+                return f.as(Finding.Kind.PACKAGE, written != null ? written + qualifiedAfter(source, start, end) : first,
+                            null);
+            }
             case IProblem.IsClassPathCorrect, IProblem.IsClassPathCorrectWithReferencingType:
                 return f.as(Finding.Kind.INDIRECT, first, null);
             case IProblem.MissingTypeInMethod, IProblem.MissingTypeInConstructor, IProblem.MissingTypeInLambda:
@@ -149,6 +303,15 @@ final class EcjBackend implements Backend {
             default:
                 return f;
         }
+    }
+
+    // The dotted name the source holds from `start` to `end` (without a ".*"), or null.
+    static String dotted(String source, int start, int end) {
+        if (start < 0 || end <= start || end > source.length()) return null;
+        String text = source.substring(start, end).replaceAll("\\s", "");
+        if (text.endsWith(".*")) text = text.substring(0, text.length() - 2);
+        return text.matches("[\\p{javaJavaIdentifierStart}][\\p{javaJavaIdentifierPart}]*(\\.[\\p{javaJavaIdentifierStart}][\\p{javaJavaIdentifierPart}]*)*")
+               ? text : null;
     }
 
     // The ".Name.Name" of a type's name that follows its first part, ending before `end` in the

@@ -107,6 +107,12 @@ class CompileCheckTest {
                 return Other.name() + inner + other + s + f + g + r + made + type;
             }
 
+            @Mark
+            static int plain(int x) {
+                int y = x + 1;
+                return y;
+            }
+
             class Nested {
                 int twice() { return count * 2; }
             }
@@ -185,6 +191,9 @@ class CompileCheckTest {
             {"a nested class spelled wrongly", "new Base.Inner()", "new Base.Innr()"},
             {"a class of the tree spelled wrongly", "Other.name()", "Othr.name()"},
             {"a class of the missing library spelled wrongly", "throws Oops {", "throws dep.Oopss {"},
+            // Flow analysis, in a source whose other errors come from the missing library.
+            {"a variable read before it is set", "int y = x + 1;", "int y;"},
+            {"a statement that cannot be reached", "return y;", "return y; y++;"},
         };
         final List<Arguments> all = new ArrayList<>();
         for (CompileCheck.Compiler compiler : CompileCheck.Compiler.values()) {
