@@ -110,7 +110,8 @@ final class EcjBackend implements Backend {
         final Environment environment = new Environment(unit);
         final Compiler compiler = new Compiler(environment, DefaultErrorHandlingPolicies.proceedWithAllProblems(),
                                                options(unit.sourceLevel), result -> {}, problems);
-        final CompilationUnit source = new CompilationUnit(unit.source.toCharArray(), unit.className + ".java", "UTF-8");
+        final CompilationUnit source =
+            new CompilationUnit(unit.source.toCharArray(), unit.className + ".java", "UTF-8");
         // Resolved first, analysed after: ecj leaves out of flow analysis every method (and
         // for an import, the whole source) in which it reported an error, so that a missing
         // type would hide an unreachable statement or an unhandled exception. Before the
@@ -222,7 +223,8 @@ final class EcjBackend implements Backend {
             public boolean visit(TryStatement node, BlockScope scope) {
                 if (node.catchArguments != null) {
                     for (Argument a : node.catchArguments) {
-                        if (a.declarationSourceStart <= at && at <= a.declarationSourceEnd) node.tryBlock.traverse(calls, scope);
+                        if (a.declarationSourceStart <= at && at <= a.declarationSourceEnd)
+                            node.tryBlock.traverse(calls, scope);
                     }
                 }
                 return true;
@@ -275,8 +277,8 @@ final class EcjBackend implements Backend {
                 final int start = p.getSourceStart();
                 final int end = p.getSourceEnd() + 1;
                 final String written = dotted(source, start, end);
-                return f.as(Finding.Kind.PACKAGE, written != null ? written + qualifiedAfter(source, start, end) : first,
-                            null);
+                final String name = written != null ? written + qualifiedAfter(source, start, end) : first;
+                return f.as(Finding.Kind.PACKAGE, name, null);
             }
             case IProblem.IsClassPathCorrect, IProblem.IsClassPathCorrectWithReferencingType:
                 return f.as(Finding.Kind.INDIRECT, first, null);
@@ -305,13 +307,16 @@ final class EcjBackend implements Backend {
         }
     }
 
+    private static final java.util.regex.Pattern DOTTED = java.util.regex.Pattern.compile(
+        "\\p{javaJavaIdentifierStart}\\p{javaJavaIdentifierPart}*"
+        + "(\\.\\p{javaJavaIdentifierStart}\\p{javaJavaIdentifierPart}*)*");
+
     // The dotted name the source holds from `start` to `end` (without a ".*"), or null.
     static String dotted(String source, int start, int end) {
         if (start < 0 || end <= start || end > source.length()) return null;
         String text = source.substring(start, end).replaceAll("\\s", "");
         if (text.endsWith(".*")) text = text.substring(0, text.length() - 2);
-        return text.matches("[\\p{javaJavaIdentifierStart}][\\p{javaJavaIdentifierPart}]*(\\.[\\p{javaJavaIdentifierStart}][\\p{javaJavaIdentifierPart}]*)*")
-               ? text : null;
+        return DOTTED.matcher(text).matches() ? text : null;
     }
 
     // The ".Name.Name" of a type's name that follows its first part, ending before `end` in the
@@ -370,8 +375,8 @@ final class EcjBackend implements Backend {
             if (!unit.hasClass(binaryName)) return null;
             try {
                 final byte[] bytes = unit.read(binaryName);
-                return new NameEnvironmentAnswer(new ClassFileReader(bytes, (binaryName + ".class").toCharArray(), true),
-                                                 null);
+                final ClassFileReader reader = new ClassFileReader(bytes, (binaryName + ".class").toCharArray(), true);
+                return new NameEnvironmentAnswer(reader, null);
             } catch (IOException | ClassFormatException e) {
                 return null;  // as ecj's own class path does with a class file it cannot read
             }
@@ -413,7 +418,8 @@ final class EcjBackend implements Backend {
         @Override
         public boolean isPackage(char[][] parentPackageName, char[] packageName) {
             checkpoint();
-            final String parent = parentPackageName == null ? "" : new String(CharOperation.concatWith(parentPackageName, '/'));
+            final String parent =
+                parentPackageName == null ? "" : new String(CharOperation.concatWith(parentPackageName, '/'));
             final String pkg = parent.isEmpty() ? new String(packageName) : parent + '/' + new String(packageName);
             return Jdk.hasPackageOrParent(pkg) || unit.hasPackage(pkg);
         }

@@ -112,14 +112,19 @@ final class JavacBackend implements Backend {
     }
 
     private static final Pattern SYMBOL = Pattern.compile("\\n\\s*symbol:\\s+(\\S+) ([^\\s(]+)");
-    private static final Pattern LOCATION = Pattern.compile("\\n\\s*location:\\s+(?:(?:class|interface|enum|record|@interface) (\\S+)|variable \\S+ of type (\\S+)|package (\\S+))");
+    private static final Pattern LOCATION = Pattern.compile(
+        "\\n\\s*location:\\s+(?:(?:class|interface|enum|record|@interface) (\\S+)|variable \\S+ of type (\\S+)"
+        + "|package (\\S+))");
     private static final Pattern NOT_EXIST = Pattern.compile("^package (\\S+) does not exist");
     private static final Pattern CANNOT_ACCESS = Pattern.compile("^cannot access (\\S+)");
-    private static final Pattern CANNOT_APPLY = Pattern.compile("^(?:method|constructor) (\\S+) in (?:class|interface|enum|record) (\\S+) cannot be applied");
-    private static final Pattern NO_OVERLOAD = Pattern.compile("^no suitable (?:method|constructor) found for ([^\\s(]+)");
+    private static final Pattern CANNOT_APPLY = Pattern.compile(
+        "^(?:method|constructor) (\\S+) in (?:class|interface|enum|record) (\\S+) cannot be applied");
+    private static final Pattern NO_OVERLOAD =
+        Pattern.compile("^no suitable (?:method|constructor) found for ([^\\s(]+)");
     private static final Pattern CONVERTED = Pattern.compile("(\\S+) cannot be converted to ");
     private static final Pattern NOT_ABSTRACT = Pattern.compile("^(\\S+) is not abstract and does not override");
-    private static final Pattern STATIC_IMPORT = Pattern.compile("import\\s+static\\s+([\\w$.\\s]+)\\.\\s*[\\w$*]+\\s*;");
+    private static final Pattern STATIC_IMPORT =
+        Pattern.compile("import\\s+static\\s+([\\w$.\\s]+)\\.\\s*[\\w$*]+\\s*;");
 
     private static Finding finding(Diagnostic<? extends JavaFileObject> d, Unit unit, JavacTask task,
                                    CompilationUnitTree tree) {
@@ -182,7 +187,8 @@ final class JavacBackend implements Backend {
             }
             case "compiler.err.non-static.cant.be.ref" -> {
                 // `super` of a class whose superclass is missing is taken for a variable.
-                if (message.startsWith("non-static variable super ") || message.startsWith("non-static variable this "))
+                if (message.startsWith("non-static variable super ")
+                    || message.startsWith("non-static variable this "))
                     return f.as(Finding.Kind.SUPER, null, enclosingClass(d, task, tree));
                 return f;
             }
@@ -249,7 +255,9 @@ final class JavacBackend implements Backend {
         return found[0];
     }
 
-    private static final Pattern QUALIFIED = Pattern.compile("[\\p{javaJavaIdentifierStart}][\\p{javaJavaIdentifierPart}]*(?:\\s*\\.\\s*[\\p{javaJavaIdentifierStart}][\\p{javaJavaIdentifierPart}]*)*");
+    private static final Pattern QUALIFIED = Pattern.compile(
+        "\\p{javaJavaIdentifierStart}\\p{javaJavaIdentifierPart}*"
+        + "(?:\\s*\\.\\s*\\p{javaJavaIdentifierStart}\\p{javaJavaIdentifierPart}*)*");
 
     // The dotted name the error's source range holds, or null when it holds anything else.
     private static String written(Diagnostic<? extends JavaFileObject> d, String source) {
@@ -277,7 +285,8 @@ final class JavacBackend implements Backend {
                 final long start = positions.getStartPosition(tree, node);
                 final long end = positions.getEndPosition(tree, node);
                 if (start > at || (end >= 0 && end <= at)) return null;
-                final TreePath path = new TreePath(getCurrentPath() == null ? new TreePath(tree) : getCurrentPath(), node);
+                final TreePath parent = getCurrentPath() == null ? new TreePath(tree) : getCurrentPath();
+                final TreePath path = new TreePath(parent, node);
                 if (node != tree) deepest[0] = path;
                 return super.scan(node, v);
             }
@@ -288,8 +297,10 @@ final class JavacBackend implements Backend {
             // A lambda javac could give no target type has its recovery type, of no kind.
             if ((t instanceof LambdaExpressionTree || t instanceof MemberReferenceTree)
                 && (unresolved(trees, p) || trees.getTypeMirror(p).getKind() == TypeKind.NONE)) return true;
-            if (here && t instanceof ThrowTree th && unresolved(trees, new TreePath(p, th.getExpression()))) return true;
-            if (here && (t instanceof MethodInvocationTree || t instanceof NewClassTree) && unresolved(trees, p)) return true;
+            if (here && t instanceof ThrowTree th && unresolved(trees, new TreePath(p, th.getExpression())))
+                return true;
+            if (here && (t instanceof MethodInvocationTree || t instanceof NewClassTree) && unresolved(trees, p))
+                return true;
             if (t instanceof MethodTree || t instanceof ClassTree) break;
         }
         return false;
@@ -373,7 +384,8 @@ final class JavacBackend implements Backend {
                 final List<JavaFileObject> files = new ArrayList<>();
                 // javac never asks for a package's subpackages here.
                 if (kinds.contains(JavaFileObject.Kind.CLASS)) {
-                    for (String name : unit.classNames(packageName.replace('.', '/'))) files.add(new TreeClass(unit, name));
+                    for (String name : unit.classNames(packageName.replace('.', '/')))
+                        files.add(new TreeClass(unit, name));
                 }
                 return files;
             }

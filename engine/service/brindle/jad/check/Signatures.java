@@ -111,7 +111,8 @@ final class Signatures {
             expect('L');
             final int start = at;
             while (s.charAt(at) != ';' && s.charAt(at) != '<' && s.charAt(at) != '.') {
-                if (s.charAt(at) == '[' || s.charAt(at) == '>' || s.charAt(at) == ':') throw new IllegalStateException();
+                final char c = s.charAt(at);
+                if (c == '[' || c == '>' || c == ':') throw new IllegalStateException();
                 ++at;
             }
             if (at == start) throw new IllegalStateException();
@@ -148,7 +149,7 @@ final class Signatures {
             final int start = at;
             while (s.charAt(at) != end) {
                 final char c = s.charAt(at);
-                if (c == ';' || c == '<' || c == '>' || c == '/' || c == '.' || c == '[' || c == ':') throw new IllegalStateException();
+                if (";<>/.[:".indexOf(c) >= 0) throw new IllegalStateException();
                 ++at;
             }
             if (at == start) throw new IllegalStateException();
@@ -158,7 +159,7 @@ final class Signatures {
         private void identifier2() {
             final int start = at;
             while (s.charAt(at) != ';' && s.charAt(at) != '<' && s.charAt(at) != '.') {
-                if (s.charAt(at) == '/' || s.charAt(at) == '>' || s.charAt(at) == '[') throw new IllegalStateException();
+                if ("/>[".indexOf(s.charAt(at)) >= 0) throw new IllegalStateException();
                 ++at;
             }
             if (at == start) throw new IllegalStateException();

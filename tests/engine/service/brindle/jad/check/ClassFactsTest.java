@@ -18,11 +18,13 @@ import org.junit.jupiter.params.provider.CsvSource;
 // The names a class file gives: what tells a missing type the original had from one an engine made up.
 class ClassFactsTest {
     @Test
-    void aClassFileNamesTheTypesOfItsSignaturesAnnotationsAndCallsButNotItsStrings(@TempDir Path root) throws Exception {
+    void aClassFileNamesTheTypesOfItsSignaturesAnnotationsAndCallsButNotItsStrings(@TempDir Path root)
+            throws Exception {
         Fixture.compile(root, 8, Map.of(
             "a/Mark.java", "package a; public @interface Mark {}",
-            "a/Thing.java", "package a; public class Thing<T> { public static int count; public void poke() {} public class Part {} }",
-            "a/Oops.java", "package a; public class Oops extends Exception { private static final long serialVersionUID = 1L; }",
+            "a/Thing.java",
+            "package a; public class Thing<T> { public static int count; public void poke() {} public class Part {} }",
+            "a/Oops.java", "package a; public class Oops extends Exception {}",
             "p/Uses.java", """
                 package p;
                 import java.util.Map;
@@ -30,7 +32,11 @@ class ClassFactsTest {
                 public class Uses implements Runnable {
                     Map<String, a.Thing<Integer>.Part> parts;
                     public void run() {}
-                    void go(a.Thing<?> t) throws a.Oops { t.poke(); String s = "La/Fake;"; int n = a.Thing.count + s.length(); }
+                    void go(a.Thing<?> t) throws a.Oops {
+                        t.poke();
+                        String s = "La/Fake;";
+                        int n = a.Thing.count + s.length();
+                    }
                 }
                 """));
         final ClassFacts facts = ClassFacts.read(Files.readAllBytes(root.resolve("p/Uses.class")));
@@ -38,7 +44,8 @@ class ClassFactsTest {
         assertEquals("p/Uses", facts.name);
         assertEquals("java/lang/Object", facts.superName);
         assertEquals(List.of("java/lang/Runnable"), facts.interfaces);
-        for (String named : List.of("a/Mark", "a/Thing", "a/Thing$Part", "a/Oops", "java/util/Map", "java/lang/Integer"))
+        for (String named : List.of("a/Mark", "a/Thing", "a/Thing$Part", "a/Oops", "java/util/Map",
+                                    "java/lang/Integer"))
             assertTrue(facts.types.contains(named), named + " in " + facts.types);
         assertTrue(!facts.types.contains("a/Fake"), facts.types.toString());
         assertTrue(facts.members.contains(new ClassFacts.Member("a/Thing", "poke")), facts.members.toString());

@@ -42,7 +42,7 @@ class CompileCheckTest {
             }
             """,
         "dep/Face.java", "package dep; public interface Face { void act(); }",
-        "dep/Oops.java", "package dep; public class Oops extends Exception { private static final long serialVersionUID = 1L; }",
+        "dep/Oops.java", "package dep; public class Oops extends Exception {}",
         "dep/Mark.java", "package dep; public @interface Mark {}",
         "dep/Color.java", "package dep; public enum Color { RED, GREEN }",
         "dep/Io.java", "package dep; public class Io { public void read() throws java.io.IOException {} }");
@@ -122,7 +122,13 @@ class CompileCheckTest {
     static final Map<String, String> TREE = Map.of(
         "p/User.java", USER,
         // A class of the tree whose superclass is in the missing library.
-        "p/Kin.java", "package p; public class Kin extends dep.Base { public void own() {} public dep.Base other() { return null; } }",
+        "p/Kin.java", """
+            package p;
+            public class Kin extends dep.Base {
+                public void own() {}
+                public dep.Base other() { return null; }
+            }
+            """,
         "p/Other.java", "package p; public class Other { public static String name() { return \"x\"; } }",
         "p/Unrelated.java", "package p; public class Unrelated {}",
         "p/Reader.java", "package p; public class Reader { Unrelated u; }",
@@ -187,7 +193,8 @@ class CompileCheckTest {
             {"a wrong type", "kin.own();", "kin.own(); int wrong = \"text\";"},
             {"a missing cast", "kin.own();", "kin.own(); Object any = kin; Kin back = any;"},
             {"an undefined method", "Other.name()", "Other.nameOf()"},
-            {"a helper the class file never names", "kin.own();", "kin.own(); ProcyonInvokeDynamicHelper.invoke(kin);"},
+            {"a helper the class file never names", "kin.own();",
+             "kin.own(); ProcyonInvokeDynamicHelper.invoke(kin);"},
             {"a nested class spelled wrongly", "new Base.Inner()", "new Base.Innr()"},
             {"a class of the tree spelled wrongly", "Other.name()", "Othr.name()"},
             {"a class of the missing library spelled wrongly", "throws Oops {", "throws dep.Oopss {"},
@@ -230,8 +237,10 @@ class CompileCheckTest {
         final List<Arguments> all = new ArrayList<>();
         for (CompileCheck.Compiler compiler : CompileCheck.Compiler.values()) {
             for (String tree : List.of("whole", "partial")) {
-                all.add(Arguments.of(compiler, tree, "a nested class", holder.replace("static class Helper { int v = 1; }", "")));
-                all.add(Arguments.of(compiler, tree, "a method", holder.replace("private int secret() { return 7; }", "")));
+                all.add(Arguments.of(compiler, tree, "a nested class",
+                                     holder.replace("static class Helper { int v = 1; }", "")));
+                all.add(Arguments.of(compiler, tree, "a method",
+                                     holder.replace("private int secret() { return 7; }", "")));
                 // Named by its binary name, as a decompiler that could not fold it in writes it.
                 all.add(Arguments.of(compiler, tree, "a nested class named by its class file",
                                      holder.replace("static class Helper { int v = 1; }", "")
@@ -310,13 +319,16 @@ class CompileCheckTest {
             final long lateMs = (System.nanoTime() - start) / 1_000_000;
             assertEquals(Verdict.Outcome.TIMED_OUT, late.outcome, problems(late));
             assertTrue(lateMs < fullMs / 2, "given up after " + lateMs + " ms; a whole check took " + fullMs + " ms");
-            // The compiler given up ends with its thread, long before it could have finished.
+            // The compiler given up stops at its next call back into the check (at worst when its
+            // compile is over), and its thread ends.
             final Thread given = mine.iterator().next();
             start = System.nanoTime();
             given.join(Math.max(10_000, fullMs * 3));
-            assertFalse(given.isAlive(), "still running " + (System.nanoTime() - start) / 1_000_000 + " ms after it was given up; a whole check took " + fullMs + " ms");
+            assertFalse(given.isAlive(), "still running " + (System.nanoTime() - start) / 1_000_000
+                                         + " ms after it was given up; a whole check took " + fullMs + " ms");
 
-            assertEquals(Verdict.Outcome.COMPILES, check.check("p/User", USER, PackageTree.at(whole), BUDGET_MS).outcome);
+            assertEquals(Verdict.Outcome.COMPILES,
+                         check.check("p/User", USER, PackageTree.at(whole), BUDGET_MS).outcome);
             assertEquals(Verdict.Outcome.TIMED_OUT, check.check("p/User", USER, PackageTree.at(whole), 0).outcome);
         }
     }
@@ -337,7 +349,8 @@ class CompileCheckTest {
                     try (CompileCheck check = new CompileCheck(compiler)) {
                         for (int round = 0; round < 3; round++) {
                             for (Object[] c : checks)
-                                verdicts.add(problems(check.check("p/User", (String) c[1], PackageTree.at((Path) c[0]), BUDGET_MS)));
+                                verdicts.add(problems(check.check("p/User", (String) c[1],
+                                                                  PackageTree.at((Path) c[0]), BUDGET_MS)));
                         }
                     }
                     return verdicts;
@@ -355,7 +368,8 @@ class CompileCheckTest {
     @ParameterizedTest
     @CsvSource({"javac, true, JAVAC", "javac, false, JAVAC", "' ECJ ', true, ECJ", "'', true, JAVAC", "'', false, ECJ",
                 "other, false, ECJ"})
-    void javacIsUsedWhereTheRuntimeHasItUnlessOneIsForced(String forced, boolean hasJavac, CompileCheck.Compiler used) {
+    void javacIsUsedWhereTheRuntimeHasItUnlessOneIsForced(String forced, boolean hasJavac,
+                                                           CompileCheck.Compiler used) {
         assertEquals(used, CompileCheck.Compiler.choose(forced, hasJavac));
     }
 

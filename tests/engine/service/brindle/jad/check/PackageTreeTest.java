@@ -18,7 +18,8 @@ class PackageTreeTest {
         assertEquals(ROOT.resolve("r"), tree.folder("r"));
         assertEquals(ROOT, tree.folder(""));
         assertEquals(ROOT.resolve("p/q/Outer$Inner.class"), tree.file("p/q/Outer$Inner"));
-        assertEquals(ROOT.resolve("p/q"), PackageTree.around(ROOT.resolve("p/q/Outer.class"), "p.q.Outer").folder("p/q"));
+        final PackageTree dotted = PackageTree.around(ROOT.resolve("p/q/Outer.class"), "p.q.Outer");
+        assertEquals(ROOT.resolve("p/q"), dotted.folder("p/q"));
     }
 
     @Test
