@@ -28,6 +28,8 @@ public class DecompilerTest {
         Fixtures.compile(root.resolve("classes"),
                 "package demo; public class Plain { public int twice(int x) { return x * 2; } }");
         plain = root.resolve("classes/demo/Plain.class");
+        // An answer is held only for files older than the file system's clock step.
+        Thread.sleep(1_500);
     }
 
     @AfterAll
@@ -117,6 +119,8 @@ public class DecompilerTest {
         assumeTrue(javac != null, "no JDK 21 or later to compile the Java 21 fixture");
         final Path java21 = root.resolve("java21");
         Fixtures.compileWith(javac, "21", java21, Fixtures.PATTERNS);
+        // An answer is held only for files older than the file system's clock step.
+        Thread.sleep(1_500);
         final String file = java21.resolve("demo/j21/Patterns.class").toString();
         final Decompiler decompiler = new Decompiler();
         final Answer procyon = decompiler.answer(Choice.PROCYON, file, null);
