@@ -30,13 +30,28 @@ final class Decompile {
         root.addHandler(handler);
     }
 
+    // The time a cold run has for its class file: jad's, which jad hands on in the environment.
+    static long coldTimeLimitMillis() {
+        final String text = System.getenv("BRINDLE_JAD_TIMEOUT");
+        try {
+            if (text != null && !text.isEmpty()) return Math.max(1, Long.parseLong(text)) * 1000L;
+        } catch (NumberFormatException e) {
+            // jad refuses such a value before it starts java.
+        }
+        return DEFAULT_TIME_LIMIT_MS;
+    }
+
+    // jad's own default time limit for a class file.
+    static final long DEFAULT_TIME_LIMIT_MS = 120_000;
+
     // A cold run: fresh decompilers on a decompiler thread of their own, Procyon looking for
     // classes below this process's working folder.
     static Answer once(Choice choice, String classFile) throws InterruptedException {
         final AtomicReference<Answer> answer = new AtomicReference<>();
+        final long timeLimit = coldTimeLimitMillis();
         final Thread thread = new Thread(null, () -> {
             try {
-                answer.set(new Decompiler().answer(choice, classFile, null));
+                answer.set(new Decompiler().answer(choice, classFile, null, timeLimit));
             } catch (Throwable t) {
                 answer.set(Answer.cold(Decompiler.failure(t)));
             }

@@ -1,12 +1,19 @@
 package brindle.jad;
 
+import brindle.jad.check.CompileCheck;
+import brindle.jad.check.PackageTree;
+import brindle.jad.check.Verdict;
 import brindle.jad.vineflower.VineflowerEngine;
 import java.io.File;
+import java.io.IOException;
 import java.nio.charset.Charset;
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.EnumMap;
 import java.util.LinkedHashSet;
 import java.util.List;
+import java.util.Map;
 import java.util.Set;
 
 // The decompilers of one thread of the service, and the rule that chooses whose source is
@@ -14,23 +21,41 @@ import java.util.Set;
 // one whose state is unknown after a failure is made afresh. Called by one thread at a time,
 // alike in the service and in a cold run, so that a source is the same bytes in both.
 //
-// By default Vineflower decompiles first. Where it gives no source, or a source with a method
-// or class it marked as not decompiled, Procyon decompiles the class file too, and Procyon's
-// source is written only when it is whole (no method it could not decompile, no helper it
-// writes for an invokedynamic it does not know). Otherwise Vineflower's marked source is
-// written; with none, Procyon's partial one; with neither, Vineflower's reason.
+// By default the decompilers write their sources in turn (Vineflower, Procyon, CFR) and each
+// source is compiled (CompileCheck: in memory, against the class's package tree and the JDK):
+// the first that is whole (no method its decompiler marked as not decompiled) and compiles is
+// written, where an error that comes only from a type the folder lacks does not count against
+// it. Where none is, the first that compiles though partial; else the one with the fewest
+// errors of its decompiler's own making (a whole one before a partial one, then in turn); with
+// no source at all, Vineflower's reason. A check that cannot finish in the time left ends the
+// turns: the sources made so far are chosen from as where no check is made.
+//
+// Where no check is made (a nested class file, whose source never compiles alone; a
+// package-info; a source too large to check), Vineflower's source is written when it is whole;
+// else Procyon's when it is whole; else Vineflower's marked source; with none, Procyon's
+// partial one; with neither, Vineflower's reason.
 final class Decompiler implements Scheduler.Decompiling {
     /** Makes one decompiler. */
     interface Maker {
         Engine make() throws Exception;
     }
 
-    private final Maker makeVineflower;
-    private final Maker makeProcyon;
-    private final Maker makeCfr;
-    private Engine vineflower;
-    private Engine procyon;
-    private Engine cfr;
+    // The decompilers, in the turns the default takes.
+    enum Kind {
+        VINEFLOWER("Vineflower"),
+        PROCYON("Procyon"),
+        CFR("CFR");
+
+        final String label;
+
+        Kind(String label) {
+            this.label = label;
+        }
+    }
+
+    private final Map<Kind, Maker> makers = new EnumMap<>(Kind.class);
+    private final Map<Kind, Engine> engines = new EnumMap<>(Kind.class);
+    private CompileCheck check;  // made when first needed
 
     Decompiler() {
         this(VineflowerEngine::new, EngineLoader::newProcyon, EngineLoader::newCfr);
@@ -42,19 +67,39 @@ final class Decompiler implements Scheduler.Decompiling {
     }
 
     Decompiler(Maker vineflower, Maker procyon, Maker cfr) {
-        this.makeVineflower = vineflower;
-        this.makeProcyon = procyon;
-        this.makeCfr = cfr;
+        makers.put(Kind.VINEFLOWER, vineflower);
+        makers.put(Kind.PROCYON, procyon);
+        makers.put(Kind.CFR, cfr);
     }
 
-    // One decompiler's result, finished, with the files it read.
-    private record Candidate(byte kind, String text, boolean partial, List<File> read) {
+    // One decompiler's result, finished, with the files it read and, once checked, whether it
+    // compiles.
+    private static final class Candidate {
+        final Kind kind;
+        final byte answer;  // Answer.SOURCE or NO_SOURCE
+        final String text;
+        final boolean partial;
+        final List<File> read;
+        Verdict verdict;
+
+        Candidate(Kind kind, byte answer, String text, boolean partial, List<File> read) {
+            this.kind = kind;
+            this.answer = answer;
+            this.text = text;
+            this.partial = partial;
+            this.read = read;
+        }
+
+        boolean source() {
+            return answer == Answer.SOURCE;
+        }
+
         boolean whole() {
-            return kind == Answer.SOURCE && !partial;
+            return source() && !partial;
         }
     }
 
-    // The engine failed in a way that a fresh VM may do better with.
+    // The engine failed in a way that a fresh VM may do better with, or asked for a cold run.
     private static final class Cold extends Exception {
         private static final long serialVersionUID = 1L;
 
@@ -64,104 +109,136 @@ final class Decompiler implements Scheduler.Decompiling {
     }
 
     @Override
-    public Answer answer(Choice choice, String classFile, String workingFolder) {
+    public Answer answer(Choice choice, String classFile, String workingFolder, long timeLimitMillis) {
         final long start = System.currentTimeMillis();
         final List<Candidate> consulted = new ArrayList<>();
         try {
-            final Candidate chosen = choose(choice, classFile, workingFolder, consulted);
+            final Candidate chosen =
+                    choose(choice, classFile, workingFolder, start + timeLimitMillis, consulted);
             final List<File> read = new ArrayList<>();
-            for (Candidate c : consulted) read.addAll(c.read);
+            for (Candidate c : consulted) {
+                read.addAll(c.read);
+                if (c.verdict != null) for (Path p : c.verdict.read) read.add(p.toFile());
+            }
             final Charset charset = Charset.defaultCharset();
-            return new Answer(chosen.kind, chosen.text.getBytes(charset), madeFrom(classFile, read, start));
+            return new Answer(chosen.answer, chosen.text.getBytes(charset), madeFrom(classFile, read, start));
         } catch (Cold e) {
             return Answer.cold(e.getMessage());
         }
     }
 
-    private Candidate choose(Choice choice, String classFile, String workingFolder, List<Candidate> consulted)
-            throws Cold {
+    private Candidate choose(Choice choice, String classFile, String workingFolder, long deadline,
+                             List<Candidate> consulted) throws Cold {
         switch (choice) {
             case PROCYON:
-                return consult(procyon(classFile, workingFolder), consulted);
+                return consult(Kind.PROCYON, classFile, workingFolder, consulted);
             case VINEFLOWER:
-                return consult(vineflower(classFile), consulted);
+                return consult(Kind.VINEFLOWER, classFile, workingFolder, consulted);
             case CFR:
-                return consult(cfr(classFile), consulted);
+                return consult(Kind.CFR, classFile, workingFolder, consulted);
             default:
                 break;
         }
-        final Candidate first = consult(vineflower(classFile), consulted);
-        if (first.whole()) return first;
-        final Candidate second = consult(procyon(classFile, workingFolder), consulted);
-        if (second.whole()) return second;
-        if (first.kind == Answer.SOURCE) return first;
-        if (second.kind == Answer.SOURCE) return second;
-        return first;
-    }
-
-    private static Candidate consult(Candidate candidate, List<Candidate> consulted) {
-        consulted.add(candidate);
-        return candidate;
-    }
-
-    private Candidate vineflower(String classFile) throws Cold {
-        try {
-            if (vineflower == null) vineflower = makeVineflower.make();
-            final Engine.Result result = vineflower.decompile(classFile, null);
-            return new Candidate(result.kind, result.text, result.partial, result.read);
-        } catch (VirtualMachineError e) {
-            drop();
-            throw new Cold(failure(e));
-        } catch (Throwable t) {
-            vineflower = null;
-            return new Candidate(Answer.NO_SOURCE, "Vineflower failed on " + classFile + ": " + t, false, List.of());
+        final String name = checkedClass(classFile);
+        if (name == null) return unchecked(classFile, workingFolder, consulted);
+        for (Kind kind : Kind.values()) {
+            final Candidate c = consult(kind, classFile, workingFolder, consulted);
+            if (!c.source()) continue;
+            c.verdict = check().check(name, c.text, PackageTree.around(Path.of(classFile), name),
+                                      deadline - System.currentTimeMillis() - CHECK_MARGIN_MS);
+            if (!c.verdict.outcome.checked) return withoutChecks(consulted);
+            if (c.verdict.sound() && c.whole()) return c;
         }
+        for (Candidate c : consulted) {
+            if (c.verdict != null && c.verdict.sound()) return c;
+        }
+        Candidate fewest = null;
+        for (Candidate c : consulted) {
+            if (c.verdict == null) continue;
+            if (fewest == null || c.verdict.ownErrors < fewest.verdict.ownErrors
+                    || (c.verdict.ownErrors == fewest.verdict.ownErrors && c.whole() && !fewest.whole()))
+                fewest = c;
+        }
+        return fewest != null ? fewest : consulted.get(0);
     }
 
-    private Candidate procyon(String classFile, String workingFolder) throws Cold {
+    // A check must leave this much of the class file's time for the answer to reach jad.
+    private static final long CHECK_MARGIN_MS = 1_000;
+
+    // The class whose source is checked, or null where none is: a nested class (its own source
+    // does not compile alone), a package-info, a file that does not read as a class.
+    private static String checkedClass(String classFile) {
+        final byte[] bytes;
+        try {
+            bytes = Files.readAllBytes(Path.of(classFile));
+        } catch (IOException | RuntimeException e) {
+            return null;
+        }
+        final String name = ClassName.of(bytes);
+        if (name == null || name.equals("package-info") || name.endsWith("/package-info")) return null;
+        return ClassName.isNested(bytes) ? null : name;
+    }
+
+    // The rule where no check is made: Vineflower's source when whole, else Procyon's when whole.
+    private Candidate unchecked(String classFile, String workingFolder, List<Candidate> consulted) throws Cold {
+        final Candidate first = consult(Kind.VINEFLOWER, classFile, workingFolder, consulted);
+        if (first.whole()) return first;
+        final Candidate second = consult(Kind.PROCYON, classFile, workingFolder, consulted);
+        return second.whole() ? second : withoutChecks(consulted);
+    }
+
+    // Among the sources made, as where no check is made: the first whole one, else the first.
+    private static Candidate withoutChecks(List<Candidate> consulted) {
+        for (Candidate c : consulted) {
+            if (c.whole()) return c;
+        }
+        for (Candidate c : consulted) {
+            if (c.source()) return c;
+        }
+        return consulted.get(0);
+    }
+
+    private CompileCheck check() {
+        if (check == null) check = new CompileCheck();
+        return check;
+    }
+
+    private Candidate consult(Kind kind, String classFile, String workingFolder, List<Candidate> consulted)
+            throws Cold {
+        final Candidate c = decompile(kind, classFile, workingFolder);
+        consulted.add(c);
+        return c;
+    }
+
+    private Candidate decompile(Kind kind, String classFile, String workingFolder) throws Cold {
         final Engine.Result result;
         try {
-            if (procyon == null) procyon = makeProcyon.make();
-            result = procyon.decompile(classFile, workingFolder);
-        } catch (Throwable t) {
-            // Procyon could not be loaded, or failed outside a method body: a fresh VM may do
-            // better.
-            if (t instanceof VirtualMachineError) drop();
-            procyon = null;
-            throw new Cold(failure(t));
-        }
-        switch (result.kind) {
-            case Answer.SOURCE: {
-                String text = Traces.inSource(result.text);
-                if (result.packageInfo) text = PackageInfo.rewrite(text);
-                return new Candidate(Answer.SOURCE, text, result.partial, result.read);
+            Engine engine = engines.get(kind);
+            if (engine == null) {
+                engine = makers.get(kind).make();
+                engines.put(kind, engine);
             }
-            case Answer.NO_SOURCE:
-                return new Candidate(Answer.NO_SOURCE, Traces.trace(result.text), false, result.read);
-            default:
-                throw new Cold(result.text);
-        }
-    }
-
-    private Candidate cfr(String classFile) throws Cold {
-        try {
-            if (cfr == null) cfr = makeCfr.make();
-            final Engine.Result result = cfr.decompile(classFile, null);
-            return new Candidate(result.kind, result.text, result.partial, result.read);
+            // Only Procyon looks for classes below a working folder.
+            result = engine.decompile(classFile, kind == Kind.PROCYON ? workingFolder : null);
         } catch (VirtualMachineError e) {
-            drop();
+            engines.clear();  // after the VM ran out of memory or stack, their state is unknown
             throw new Cold(failure(e));
         } catch (Throwable t) {
-            cfr = null;
-            return new Candidate(Answer.NO_SOURCE, "CFR failed on " + classFile + ": " + t, false, List.of());
+            engines.remove(kind);  // its state is unknown: the next class file gets a new one
+            // Procyon failing outside a method body could not be loaded or met what a fresh VM may
+            // do better with; another decompiler's failure is that decompiler's answer.
+            if (kind == Kind.PROCYON) throw new Cold(failure(t));
+            return new Candidate(kind, Answer.NO_SOURCE, kind.label + " failed on " + classFile + ": " + t, false,
+                                 List.of());
         }
-    }
-
-    // Lets every decompiler go: after the VM ran out of memory or stack, their state is unknown.
-    private void drop() {
-        vineflower = null;
-        procyon = null;
-        cfr = null;
+        if (result.kind == Answer.COLD) throw new Cold(result.text);
+        if (kind != Kind.PROCYON) return new Candidate(kind, result.kind, result.text, result.partial, result.read);
+        // Procyon's traces without its callers' frames, and its package-info as a compiler takes it.
+        if (result.kind == Answer.NO_SOURCE)
+            return new Candidate(kind, Answer.NO_SOURCE, Traces.trace(result.text), false, result.read);
+        String text = Traces.inSource(result.text);
+        if (result.packageInfo) text = PackageInfo.rewrite(text);
+        return new Candidate(kind, Answer.SOURCE, text, result.partial, result.read);
     }
 
     static String failure(Throwable t) {

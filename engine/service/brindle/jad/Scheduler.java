@@ -40,7 +40,9 @@ final class Scheduler {
 
     /** What one decompiler thread runs its class files through (Decompiler). */
     interface Decompiling {
-        Answer answer(Choice choice, String classFile, String workingFolder) throws Exception;
+        // The answer for one class file, within the time limit of its request.
+        Answer answer(Choice choice, String classFile, String workingFolder, long timeLimitMillis)
+                throws Exception;
     }
 
     /** Makes the decompiling of a new decompiler thread. */
@@ -370,7 +372,8 @@ final class Scheduler {
             try {
                 if (task.delayMillis > 0) Thread.sleep(task.delayMillis);
                 if (decompiling == null) decompiling = decompilersMade.newDecompiler();
-                answer = decompiling.answer(task.key.choice, task.key.classFile, task.key.workingFolder);
+                answer = decompiling.answer(task.key.choice, task.key.classFile, task.key.workingFolder,
+                                            task.timeoutMillis);
             } catch (Throwable t) {
                 answer = Answer.cold(Decompiler.failure(t));
                 decompiling = null;  // its state is unknown: the next task gets a new one

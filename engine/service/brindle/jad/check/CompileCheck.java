@@ -179,6 +179,7 @@ public final class CompileCheck implements AutoCloseable {
         private final Compiler compiler;
         private volatile boolean retired;
         private Backend backend;
+        private Backend newer;  // ecj, for class files of a release javac does not know
 
         Worker(Compiler compiler) {
             this.compiler = compiler;
@@ -212,10 +213,20 @@ public final class CompileCheck implements AutoCloseable {
             Unit unit = null;
             try {
                 if (backend == null) backend = compiler == Compiler.JAVAC ? new JavacBackend() : new EcjBackend();
-                unit = job.unit(backend);
-                final List<Finding> findings = backend.compile(unit);
+                Backend use = backend;
+                unit = job.unit(use);
+                // A class file of a later release than the running JDK's javac knows (Java 21 on a
+                // JDK 17): its source is written in that release's language, which ecj may know.
+                if (unit.release > use.newest()) {
+                    if (newer == null) newer = new EcjBackend();
+                    if (newer.newest() > use.newest()) {
+                        use = newer;
+                        unit = job.unit(use);
+                    }
+                }
+                final List<Finding> findings = use.compile(unit);
                 final List<Verdict.Problem> problems = new Classifier(unit).classify(findings);
-                return Verdict.of(backend.name(), problems, System.nanoTime() - job.start, unit.readFiles());
+                return Verdict.of(use.name(), problems, System.nanoTime() - job.start, unit.readFiles());
             } catch (Throwable t) {
                 if (unit != null && unit.cancelled() || causedByCancel(t)) {
                     return Verdict.notChecked(Verdict.Outcome.TIMED_OUT, label, "the compiler was stopped",
@@ -223,6 +234,7 @@ public final class CompileCheck implements AutoCloseable {
                 }
                 // A compiler that failed starts afresh for the next check.
                 backend = null;
+                newer = null;
                 final String reason = causedBy(t, StackOverflowError.class) ? "the compiler ran out of stack"
                                       : causedBy(t, OutOfMemoryError.class) ? "the compiler ran out of memory"
                                       : String.valueOf(t);

@@ -29,6 +29,7 @@ final class Unit {
     final String source;
     final PackageTree tree;
     final int sourceLevel;     // the Java release to compile as
+    final int release;         // the class file's own release (0 when it is not known)
     final Set<String> own;     // the class's binary names in its folder: itself and its nested classes
     final Map<String, ClassFacts> ownFacts;
     private final long deadline;  // System.nanoTime()
@@ -60,8 +61,8 @@ final class Unit {
         }
         this.ownFacts = Collections.unmodifiableMap(facts);
         final ClassFacts self = facts.get(this.className);
-        final int release = self == null ? newest : self.major - 44;
-        this.sourceLevel = Math.max(lowest, Math.min(newest, release));
+        this.release = self == null ? 0 : self.major - 44;
+        this.sourceLevel = Math.max(lowest, Math.min(newest, release == 0 ? newest : release));
     }
 
     void cancel() {

@@ -10,7 +10,7 @@ public final class Verdict {
     public enum Outcome {
         COMPILES(true, "compiles"),
         ONLY_ENVIRONMENTAL(true, "compiles but for types the class path does not hold"),
-        OWN_ERRORS(false, "does not compile"),
+        OWN_ERRORS(true, "does not compile"),
         TOO_LARGE(false, "not checked: the source is too large"),
         TIMED_OUT(false, "not checked: the time for it ran out"),
         CRASHED(false, "not checked: the compiler failed"),

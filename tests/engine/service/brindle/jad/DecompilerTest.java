@@ -19,15 +19,36 @@ import org.junit.jupiter.api.Test;
 // gives a case (a class Vineflower cannot do whole but Procyon can), a Vineflower that answers
 // as it would stands in.
 public class DecompilerTest {
+    // Vineflower's source of this class does not compile (it loses groupBy's type argument);
+    // Procyon's does.
+    private static final String GROUPS = "package demo.choice; import java.util.*; import java.util.function.*;"
+            + " public class Groups<T extends Comparable<T>> { private final List<T> items = new ArrayList<>();"
+            + " public <K> Map<K, List<T>> groupBy(Function<T, K> key) { Map<K, List<T>> groups = new TreeMap<>();"
+            + " for (T item : items) groups.computeIfAbsent(key.apply(item), k -> new ArrayList<>()).add(item);"
+            + " return groups; }"
+            + " public class Inner { public int count() { return items.size(); } } }";
+    // A class whose supertype is in a package of the tree that is not there when it is decompiled
+    // (a dependency the user's folder lacks): every source of it fails for that alone.
+    private static final String BASE = "package demo.lib; public class Base<T> { public T get() { return null; } }";
+    private static final String DERIVED = "package demo.choice; public class Derived extends demo.lib.Base<String> {"
+            + " public int size() { return get().length(); } }";
+
+    private static final long LIMIT = Decompile.DEFAULT_TIME_LIMIT_MS;
+
     private static Path root;
     private static Path plain;
+    private static Path groups;
+    private static Path derived;
 
     @BeforeAll
     public static void compileFixtures() throws Exception {
         root = Fixtures.folder("decompiler-test");
         Fixtures.compile(root.resolve("classes"),
-                "package demo; public class Plain { public int twice(int x) { return x * 2; } }");
+                "package demo; public class Plain { public int twice(int x) { return x * 2; } }", GROUPS, BASE, DERIVED);
         plain = root.resolve("classes/demo/Plain.class");
+        groups = root.resolve("classes/demo/choice/Groups.class");
+        derived = root.resolve("classes/demo/choice/Derived.class");
+        Fixtures.remove(root.resolve("classes/demo/lib"));
         // An answer is held only for files older than the file system's clock step.
         Thread.sleep(1_500);
     }
@@ -74,7 +95,7 @@ public class DecompilerTest {
     public void vineflowersWholeSourceIsWrittenWithoutAskingProcyon() throws Exception {
         final Counted procyon = new Counted(EngineLoader.newProcyon());
         final Answer answer = new Decompiler(VineflowerEngine::new, () -> procyon)
-                .answer(Choice.BETTER, plain.toString(), null);
+                .answer(Choice.BETTER, plain.toString(), null, LIMIT);
         assertEquals(Answer.SOURCE, answer.kind, text(answer));
         assertFalse(isProcyons(answer), text(answer));
         assertEquals(0, procyon.decompiles);
@@ -82,10 +103,35 @@ public class DecompilerTest {
     }
 
     @Test
+    public void theFirstSourceThatCompilesIsWritten() throws Exception {
+        final Decompiler decompiler = new Decompiler();
+        final String vineflowers = text(decompiler.answer(Choice.VINEFLOWER, groups.toString(), null, LIMIT));
+        final String procyons = text(decompiler.answer(Choice.PROCYON, groups.toString(), null, LIMIT));
+        final Answer chosen = decompiler.answer(Choice.BETTER, groups.toString(), null, LIMIT);
+        assertEquals(Answer.SOURCE, chosen.kind);
+        assertEquals(procyons, text(chosen), "Vineflower's does not compile:\n" + vineflowers);
+
+        // Its nested class's own file is no source that compiles alone: Vineflower's, unchecked.
+        final String inner = groups.resolveSibling("Groups$Inner.class").toString();
+        assertEquals(text(decompiler.answer(Choice.VINEFLOWER, inner, null, LIMIT)),
+                     text(decompiler.answer(Choice.BETTER, inner, null, LIMIT)));
+    }
+
+    @Test
+    public void errorsOnlyFromATypeTheFolderLacksPassNoSourceOver() throws Exception {
+        final Decompiler decompiler = new Decompiler();
+        final Answer chosen = decompiler.answer(Choice.BETTER, derived.toString(), null, LIMIT);
+        assertEquals(Answer.SOURCE, chosen.kind);
+        assertEquals(text(decompiler.answer(Choice.VINEFLOWER, derived.toString(), null, LIMIT)), text(chosen));
+    }
+
+    @Test
     public void engineIniNamesOneEngine() throws Exception {
         final Decompiler decompiler = new Decompiler();
-        assertTrue(isProcyons(decompiler.answer(Choice.PROCYON, plain.toString(), null)));
-        assertFalse(isProcyons(decompiler.answer(Choice.VINEFLOWER, plain.toString(), null)));
+        assertTrue(isProcyons(decompiler.answer(Choice.PROCYON, plain.toString(), null, LIMIT)));
+        assertFalse(isProcyons(decompiler.answer(Choice.VINEFLOWER, plain.toString(), null, LIMIT)));
+        assertTrue(text(decompiler.answer(Choice.CFR, plain.toString(), null, LIMIT)).contains("Decompiled with CFR"));
+        assertEquals(Choice.CFR, Choice.named("cfr"));
         assertEquals(Choice.PROCYON, Choice.named("PROCYON"));
         assertEquals(Choice.VINEFLOWER, Choice.named("Vineflower"));
         assertEquals(Choice.BETTER, Choice.named("cfr2"));
@@ -97,18 +143,18 @@ public class DecompilerTest {
         // Vineflower marked a method, or gave no source: Procyon's whole source wins.
         for (byte kind : new byte[] {Engine.SOURCE, Engine.NO_SOURCE}) {
             final Answer answer = new Decompiler(() -> vineflowerAnswering(kind, kind == Engine.SOURCE),
-                    EngineLoader::newProcyon).answer(Choice.BETTER, plain.toString(), null);
+                    EngineLoader::newProcyon).answer(Choice.BETTER, plain.toString(), null, LIMIT);
             if (answer.kind != Answer.SOURCE || !isProcyons(answer)) cases.add("vineflower kind " + kind);
         }
         assertEquals(List.of(), cases);
 
         // Vineflower alone writes its marked source all the same, and says why it has none.
         final Answer alone = new Decompiler(() -> vineflowerAnswering(Engine.SOURCE, true), EngineLoader::newProcyon)
-                .answer(Choice.VINEFLOWER, plain.toString(), null);
+                .answer(Choice.VINEFLOWER, plain.toString(), null, LIMIT);
         assertEquals(Answer.SOURCE, alone.kind);
         assertFalse(isProcyons(alone));
         final Answer none = new Decompiler(() -> vineflowerAnswering(Engine.NO_SOURCE, false), EngineLoader::newProcyon)
-                .answer(Choice.VINEFLOWER, plain.toString(), null);
+                .answer(Choice.VINEFLOWER, plain.toString(), null, LIMIT);
         assertEquals(Answer.NO_SOURCE, none.kind);
         assertEquals("Vineflower wrote no source for demo/Plain", text(none));
     }
@@ -123,11 +169,11 @@ public class DecompilerTest {
         Thread.sleep(1_500);
         final String file = java21.resolve("demo/j21/Patterns.class").toString();
         final Decompiler decompiler = new Decompiler();
-        final Answer procyon = decompiler.answer(Choice.PROCYON, file, null);
+        final Answer procyon = decompiler.answer(Choice.PROCYON, file, null, LIMIT);
         assertTrue(text(procyon).contains("ProcyonInvokeDynamicHelper"), "Procyon's is not whole either");
-        final Answer chosen = decompiler.answer(Choice.BETTER, file, null);
+        final Answer chosen = decompiler.answer(Choice.BETTER, file, null, LIMIT);
         assertEquals(Answer.SOURCE, chosen.kind);
-        assertEquals(text(decompiler.answer(Choice.VINEFLOWER, file, null)), text(chosen));
+        assertEquals(text(decompiler.answer(Choice.VINEFLOWER, file, null, LIMIT)), text(chosen));
         assertTrue(text(chosen).contains("$VF: Couldn't be decompiled"), text(chosen));
         // The answer depends on what both decompilers read: nested classes beside it included.
         final List<String> stamped = new ArrayList<>();
@@ -136,11 +182,11 @@ public class DecompilerTest {
     }
 
     @Test
-    public void withNoSourceFromEitherVineflowersReasonStands() throws Exception {
+    public void withNoSourceFromAnyDecompilerVineflowersReasonStands() throws Exception {
         final Engine nothing = (classFile, workingFolder) ->
                 new Engine.Result(Engine.NO_SOURCE, "!!! ERROR: Failed to load class " + classFile + ".\n", false, List.of());
-        final Answer answer = new Decompiler(() -> vineflowerAnswering(Engine.NO_SOURCE, false), () -> nothing)
-                .answer(Choice.BETTER, plain.toString(), null);
+        final Answer answer = new Decompiler(() -> vineflowerAnswering(Engine.NO_SOURCE, false), () -> nothing,
+                () -> nothing).answer(Choice.BETTER, plain.toString(), null, LIMIT);
         assertEquals(Answer.NO_SOURCE, answer.kind);
         assertEquals("Vineflower wrote no source for demo/Plain", text(answer));
     }
@@ -155,11 +201,11 @@ public class DecompilerTest {
             };
         }, EngineLoader::newProcyon);
         for (int i = 0; i < 2; i++) {
-            final Answer answer = decompiler.answer(Choice.BETTER, plain.toString(), null);
+            final Answer answer = decompiler.answer(Choice.BETTER, plain.toString(), null, LIMIT);
             assertTrue(isProcyons(answer), text(answer));
         }
         assertEquals(2, made[0], "its state is unknown after a failure");
-        final Answer alone = decompiler.answer(Choice.VINEFLOWER, plain.toString(), null);
+        final Answer alone = decompiler.answer(Choice.VINEFLOWER, plain.toString(), null, LIMIT);
         assertEquals(Answer.NO_SOURCE, alone.kind);
         assertTrue(text(alone).endsWith("java.lang.IllegalStateException: broken"), text(alone));
     }
@@ -169,10 +215,10 @@ public class DecompilerTest {
         final Engine cold = (classFile, workingFolder) ->
                 new Engine.Result(Engine.COLD, "a class may come from jad's working folder", false, List.of());
         final Answer vineflowerDid = new Decompiler(VineflowerEngine::new, () -> cold)
-                .answer(Choice.BETTER, plain.toString(), File.separator);
+                .answer(Choice.BETTER, plain.toString(), File.separator, LIMIT);
         assertEquals(Answer.SOURCE, vineflowerDid.kind);
         final Answer asked = new Decompiler(() -> vineflowerAnswering(Engine.SOURCE, true), () -> cold)
-                .answer(Choice.BETTER, plain.toString(), File.separator);
+                .answer(Choice.BETTER, plain.toString(), File.separator, LIMIT);
         assertEquals(Answer.COLD, asked.kind);
         assertEquals("a class may come from jad's working folder", text(asked));
     }

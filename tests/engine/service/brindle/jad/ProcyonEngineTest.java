@@ -60,7 +60,7 @@ public class ProcyonEngineTest {
     }
 
     private static String source(Engine engine, Path file) throws Exception {
-        final Answer answer = new Decompiler(() -> null, () -> engine).answer(Choice.PROCYON, file.toString(), null);
+        final Answer answer = new Decompiler(() -> null, () -> engine).answer(Choice.PROCYON, file.toString(), null, Decompile.DEFAULT_TIME_LIMIT_MS);
         assertEquals(Answer.SOURCE, answer.kind, file.toString());
         return new String(answer.body, StandardCharsets.UTF_8);
     }

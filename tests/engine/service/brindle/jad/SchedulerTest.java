@@ -160,7 +160,7 @@ public class SchedulerTest {
     private static void assertCold(Path file, Answer answer) throws Exception {
         final Answer cold;
         synchronized (reference) {  // one decompile at a time in one Procyon
-            cold = new Decompiler(() -> null, () -> reference).answer(Choice.PROCYON, file.toString(), null);
+            cold = new Decompiler(() -> null, () -> reference).answer(Choice.PROCYON, file.toString(), null, Decompile.DEFAULT_TIME_LIMIT_MS);
         }
         assertEquals(cold.kind, answer.kind);
         assertEquals(new String(cold.body, StandardCharsets.UTF_8), new String(answer.body, StandardCharsets.UTF_8));

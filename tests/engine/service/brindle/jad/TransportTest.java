@@ -42,7 +42,7 @@ public class TransportTest {
     }
 
     private void serve(long idleMillis) {
-        final Scheduler scheduler = new Scheduler(1, 0, Scheduler.BATCH_GAP_MS, () -> (choice, classFile, workingFolder) -> {
+        final Scheduler scheduler = new Scheduler(1, 0, Scheduler.BATCH_GAP_MS, () -> (choice, classFile, workingFolder, timeLimit) -> {
             decompiled.add(classFile);
             return new Answer(Answer.SOURCE, "class A {}\n".getBytes(StandardCharsets.UTF_8), List.of());
         });
