@@ -79,7 +79,7 @@ final class Causes {
             new Rule(RESOLVE, text("symbol:\\s+variable\\s+(Label_|Block_|label)\\w*"), "break, continue or label"),
             new Rule(RESOLVE, text("symbol:\\s+\\S+\\s+(\\$SwitchMap\\$|\\$SWITCH_TABLE\\$|\\$VALUES)"),
                     "switch on an enum (the compiler's switch map)"),
-            new Rule(RESOLVE, text("symbol:\\s+\\S+\\s+(access\\$|this\\$\\d|val\\$|lambda\\$|\\$assertionsDisabled)"),
+            new Rule(anyCode(), text("\\b(access\\$\\d+|this\\$\\d+|val\\$\\w+|lambda\\$\\w+)|\\$assertionsDisabled"),
                     "compiler-made member named (accessor, outer this, captured value)"),
             // Nested classes: a reference the source cannot make.
             new Rule(RESOLVE, text("symbol:\\s+(class|variable)\\s+\\S*\\$"), "inner or anonymous class reference"),
@@ -111,6 +111,10 @@ final class Causes {
                     "generic type use (bounds, arguments, erasure)"),
             // Casts.
             new Rule(CONVERSION, text("\\bObject cannot be converted to"), "missing cast from Object"),
+            new Rule(CONVERSION, text("cannot be converted to [A-Z][A-Z0-9]?\\b(?![.<])"),
+                    "missing cast to a type variable"),
+            new Rule(CONVERSION, text("\\S+<.*> cannot be converted to \\S+<|(\\S+) cannot be converted to \\1<"),
+                    "generic type arguments lost or raw"),
             new Rule(CONVERSION, text("possible lossy conversion"), "narrowing conversion without a cast"),
             new Rule(CONVERSION, text("\\b(int|byte|short|char|long) cannot be converted to boolean|"
                     + "boolean cannot be converted to (int|byte|short|char|long)"),
@@ -118,8 +122,10 @@ final class Causes {
             new Rule(codes("prob.found.req"), text("unexpected return value|missing return value"),
                     "reachability or return"),
             new Rule(codes("prob.found.req"), text("cannot be converted to"), "incompatible types (other)"),
+            new Rule(codesStarting("cant.apply.symbol", "cant.apply.diamond"), text("argument lists differ in length"),
+                    "no method or constructor for these arguments (their number)"),
             new Rule(codesStarting("cant.apply.symbol", "cant.apply.diamond"), null,
-                    "no method or constructor for these arguments"),
+                    "no method or constructor for these arguments (their types)"),
             new Rule(codes("ref.ambiguous"), null, "ambiguous method call"),
             // Names.
             new Rule(codes("doesnt.exist"), null, "missing package (import)"),

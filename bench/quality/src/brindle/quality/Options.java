@@ -22,6 +22,7 @@ final class Options {
             "  --examples N           examples per cause (default 1)",
             "  --jobs N               javac workers at once (default: the cores)",
             "  --keep                 keep the work folder (sources, failures.txt per column)",
+            "  --self-check           only the self-check: small sources, each of known causes",
             "given by bench/quality_bench.sh:",
             "  --engine-folder DIR    the build's folder of jad and what it needs beside it",
             "  --program NAME         jad's file name in it (default jad)",
@@ -37,6 +38,7 @@ final class Options {
     int examples = 1;
     int jobs = Runtime.getRuntime().availableProcessors();
     boolean keep;
+    boolean selfCheckOnly;
     Path engineFolder;
     String program = "jad";
     Path fixture;
@@ -56,6 +58,10 @@ final class Options {
             final String arg = args[i];
             if (arg.equals("--keep")) {
                 options.keep = true;
+                continue;
+            }
+            if (arg.equals("--self-check")) {
+                options.selfCheckOnly = true;
                 continue;
             }
             if (arg.equals("--no-causes")) {

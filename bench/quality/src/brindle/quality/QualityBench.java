@@ -74,6 +74,11 @@ public final class QualityBench {
         for (Subject subject : subjects) jdks.add(subject.jdk());
         progress("self-check: " + SelfCheck.cases() + " small sources with each javac");
         SelfCheck.run(recompiler, work.resolve("self-check"), jdks);
+        if (options.selfCheckOnly) {
+            System.out.println("self-check passed: " + SelfCheck.cases() + " small sources with each of "
+                    + jdks.stream().map(Report::jdkText).toList());
+            return 0;
+        }
 
         final List<String> leftOut = new ArrayList<>();
         final List<Column> columns = chooseColumns(options, jad, work, leftOut);
@@ -116,6 +121,8 @@ public final class QualityBench {
         final List<Subject> subjects = new ArrayList<>();
         for (String name : options.subjects) {
             if (Subjects.JARS.containsKey(name)) {
+                // Their JDK is the running one, checked anyway.
+                if (options.selfCheckOnly) continue;
                 progress(name + ": extracting the jar");
                 subjects.add(Subjects.jar(name, work, options.sample(name)));
             } else {

@@ -86,7 +86,7 @@ final class Report {
         line("");
         line("Oracle: a class counts when any engine's source of it compiles. package-info results are counted apart:");
         line("");
-        if (packageInfo.isEmpty()) line("(no package-info class files)");
+        if (packageInfo.isEmpty()) line("(no package-info class files among those decompiled)");
         else text.append(packageInfo.render());
     }
 
@@ -209,7 +209,7 @@ final class Report {
             if (!batch.written(file)) {
                 ++failing;
                 rows.computeIfAbsent(Causes.NO_SOURCE, CauseRow::new)
-                        .add("jad", file, 0, file + ": " + batch.outcomes().get(file).reason());
+                        .add("jad", file, 0, batch.outcomes().get(file).reason());
                 continue;
             }
             final Verdict verdict = columnResult.verdicts().get(file);

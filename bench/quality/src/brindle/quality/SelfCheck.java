@@ -24,6 +24,8 @@ final class SelfCheck {
                     Set.of("unknown type (missing import or qualification)")),
             new Case("MissingCast", "public class MissingCast { String f(java.util.List l) { return l.get(0); } }",
                     Set.of("missing cast from Object")),
+            new Case("TypeVariable", "public class TypeVariable { <E extends Enum<E>> E f(Enum e) { return e; } }",
+                    Set.of("missing cast to a type variable")),
             new Case("Ambiguous", "public class Ambiguous { void f(Integer a, Object b) {} "
                     + "void f(Object a, Integer b) {} void g() { f(1, 1); } }", Set.of("ambiguous method call")),
             new Case("Unreported", "public class Unreported { void f() { throw new Exception(); } }",
@@ -61,12 +63,15 @@ final class SelfCheck {
                 final Set<String> causes = new TreeSet<>();
                 for (Verdict.JavacError error : verdict.errors()) causes.add(error.cause());
                 if (verdict.compiles() != c.causes().isEmpty() || !causes.equals(new TreeSet<>(c.causes()))) {
-                    throw new IOException("self-check with " + jdk.home() + ": " + c.name() + " gave "
-                            + (verdict.compiles() ? "a class" : "no class") + " and the causes " + causes
-                            + ", not " + (c.causes().isEmpty() ? "a class" : c.causes()));
+                    throw new IOException("self-check with " + Report.jdkText(jdk) + ": " + c.name() + " gave "
+                            + outcome(verdict.compiles(), causes) + ", not " + outcome(c.causes().isEmpty(), c.causes()));
                 }
             }
         }
+    }
+
+    private static String outcome(boolean compiles, Set<String> causes) {
+        return (compiles ? "a class" : "no class") + (causes.isEmpty() ? "" : " and the causes " + new TreeSet<>(causes));
     }
 
     static int cases() {
