@@ -89,6 +89,7 @@ final class Causes {
                     "inner class: outer instance or static context"),
             new Rule(codes("non-static.cant.be.ref", "cant.ref.before.ctor.called"), text("\\bthis\\b|\\$"),
                     "inner class: outer instance or static context"),
+            new Rule(codes("non-static.cant.be.ref"), text("type variable"), "type variable not declared or out of scope"),
             new Rule(codes("non-static.cant.be.ref"), null, "non-static member used from a static context"),
             new Rule(codes("anon.class.impl.intf.no.args", "anon.class.impl.intf.no.typeargs",
                     "anon.class.impl.intf.no.qual.for.new", "cant.inherit.from.anon"), null,
@@ -109,6 +110,7 @@ final class Causes {
                     "improperly.formed.type.inner.raw.param", "illegal.generic.type.for.instof",
                     "name.clash.same.erasure", "name.clash.same.erasure.no.override"), null,
                     "generic type use (bounds, arguments, erasure)"),
+            new Rule(codes("instanceof.reifiable.not.safe"), null, "instanceof with a generic type (not reifiable)"),
             // Casts.
             new Rule(CONVERSION, text("\\bObject cannot be converted to"), "missing cast from Object"),
             new Rule(CONVERSION, text("cannot be converted to [A-Z][A-Z0-9]?\\b(?![.<])"),
@@ -129,6 +131,8 @@ final class Causes {
             new Rule(codes("ref.ambiguous"), null, "ambiguous method call"),
             // Names.
             new Rule(codes("doesnt.exist"), null, "missing package (import)"),
+            new Rule(RESOLVE, Pattern.compile("symbol:\\s+class\\s+[A-Z][A-Z0-9_]{0,3}\\s*$", Pattern.MULTILINE),
+                    "type variable not declared or out of scope"),
             new Rule(RESOLVE, text("symbol:\\s+class"), "unknown type (missing import or qualification)"),
             new Rule(RESOLVE, text("symbol:\\s+variable"), "unknown variable or field"),
             new Rule(RESOLVE, text("symbol:\\s+method"), "unknown method"),
@@ -166,7 +170,7 @@ final class Causes {
                     "pattern.expected", "constant.label.not.compatible", "enum.cant.be.instantiated",
                     "switch.case.unexpected.statement", "switch.expression.empty",
                     "switch.expression.completes.normally", "switch.expression.no.result.expressions",
-                    "instanceof.reifiable.not.safe", "deconstruction.pattern.only.records",
+                    "deconstruction.pattern.only.records",
                     "incorrect.number.of.nested.patterns", "guard.has.constant.expression.false",
                     "cannot.assign.not.declared.guard", "pattern.type.cannot.infer",
                     "default.and.both.boolean.values"), null,
@@ -206,18 +210,19 @@ final class Causes {
         return code;
     }
 
-    private static final Pattern LINE_FIELD = Pattern.compile("^\\s*(symbol|location|reason):\\s*(.*)$",
-            Pattern.MULTILINE);
+    private static final Pattern FIELD = Pattern.compile("^\\s*(\\w+):\\s*(.*)$");
 
-    // The message on one line, for an example: its headline, and the symbol or reason javac
-    // gives below it.
+    // The message on one line, for an example: its headline, then what javac gives below it but
+    // the long lists (location, required, found).
     static String oneLine(String message) {
-        final String[] lines = message.split("\n", 2);
+        final String[] lines = message.split("\n");
         final StringBuilder text = new StringBuilder(lines[0].strip());
-        if (lines.length > 1) {
-            final Matcher more = LINE_FIELD.matcher(lines[1]);
-            while (more.find()) {
-                if (!more.group(1).equals("location")) text.append("; ").append(more.group(2).strip());
+        for (int i = 1; i < lines.length; ++i) {
+            final Matcher field = FIELD.matcher(lines[i]);
+            if (!field.matches()) {
+                if (!lines[i].isBlank()) text.append("; ").append(lines[i].strip());
+            } else if (field.group(1).equals("symbol") || field.group(1).equals("reason")) {
+                text.append("; ").append(field.group(2).strip());
             }
         }
         return text.toString().replaceAll("\\s+", " ");

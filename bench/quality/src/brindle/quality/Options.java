@@ -18,7 +18,7 @@ final class Options {
             "                         of N top-level classes a subject (default 40; 0: no cold column)",
             "  --sample N|name=N,...  an even sample of N top-level classes (with their nested ones) of",
             "                         each jar, or of the jars named (default: every class)",
-            "  --no-causes            leave out the tables of why sources do not compile",
+            "  --causes, --no-causes  the tables of why sources do not compile (default: shown)",
             "  --examples N           examples per cause (default 1)",
             "  --jobs N               javac workers at once (default: the cores)",
             "  --keep                 keep the work folder (sources, failures.txt per column)",

@@ -3,7 +3,6 @@ package brindle.quality;
 import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStreamReader;
-import java.io.UncheckedIOException;
 import java.net.URISyntaxException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -12,6 +11,7 @@ import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.concurrent.ExecutionException;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
@@ -50,7 +50,7 @@ final class Recompiler {
             for (Future<Map<Path, Verdict>> worker : running) {
                 try {
                     verdicts.putAll(worker.get());
-                } catch (java.util.concurrent.ExecutionException e) {
+                } catch (ExecutionException e) {
                     throw new IOException("javac worker: " + e.getCause(), e.getCause());
                 }
             }
@@ -93,13 +93,7 @@ final class Recompiler {
             }
         } finally {
             worker.waitFor();
-            Files.walk(scratch).sorted(java.util.Comparator.reverseOrder()).forEach(path -> {
-                try {
-                    Files.delete(path);
-                } catch (IOException e) {
-                    throw new UncheckedIOException(e);
-                }
-            });
+            Folders.deleteTree(scratch);
         }
         return verdicts;
     }
