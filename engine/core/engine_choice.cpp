@@ -20,6 +20,7 @@ bool sameLetters(std::string_view a, std::string_view b) {
 
 EngineChoice engineChoice(const std::optional<common::SettingsLine>& line) {
     if (!line || line->cut) return EngineChoice::Better;
+    if (sameLetters(line->value, "fast")) return EngineChoice::Fast;
     if (sameLetters(line->value, "procyon")) return EngineChoice::Procyon;
     if (sameLetters(line->value, "vineflower")) return EngineChoice::Vineflower;
     if (sameLetters(line->value, "cfr")) return EngineChoice::Cfr;
@@ -45,6 +46,8 @@ EngineChoice readEngineChoice(const std::string& path) {
 
 std::string_view engineName(EngineChoice choice) {
     switch (choice) {
+        case EngineChoice::Fast:
+            return "fast";
         case EngineChoice::Procyon:
             return "procyon";
         case EngineChoice::Vineflower:

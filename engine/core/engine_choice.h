@@ -13,7 +13,8 @@
 namespace brindle::engine {
 
 enum class EngineChoice {
-    Better,      // the service's rule
+    Better,      // the service's rule, each source compiled to choose the one that compiles
+    Fast,        // the service's rule without compiling: Vineflower, Procyon where it is not whole
     Procyon,     // Procyon alone
     Vineflower,  // Vineflower alone
     Cfr,         // CFR alone
@@ -21,8 +22,8 @@ enum class EngineChoice {
 
 inline constexpr const char* kEngineSettingsFile = "Engine.ini";
 
-// The choice a settings line names: "procyon", "vineflower" or "cfr" in any letter case;
-// anything else, an empty line or no line at all: the default (Better).
+// The choice a settings line names: "fast", "procyon", "vineflower" or "cfr" in any letter
+// case; anything else, an empty line or no line at all: the default (Better).
 EngineChoice engineChoice(const std::optional<common::SettingsLine>& line);
 
 // Where Engine.ini is read: in the program folder where a file can be created there (a portable

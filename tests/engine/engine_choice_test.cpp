@@ -23,6 +23,7 @@ TEST(EngineChoice, EngineIniNamesOneEngineInAnyLetterCase) {
         {std::nullopt, EngineChoice::Better},
         {SettingsLine{""}, EngineChoice::Better},
         {SettingsLine{"Cfr"}, EngineChoice::Cfr},
+        {SettingsLine{"FAST"}, EngineChoice::Fast},
         {SettingsLine{"fernflower"}, EngineChoice::Better},
         {SettingsLine{" procyon"}, EngineChoice::Better},
         {SettingsLine{"procyon2"}, EngineChoice::Better},
@@ -31,8 +32,8 @@ TEST(EngineChoice, EngineIniNamesOneEngineInAnyLetterCase) {
     for (const auto& c : cases)
         EXPECT_EQ(engineChoice(c.line), c.choice) << (c.line ? c.line->value : "(no line)");
     // The service is told each choice by a name that Engine.ini would give it too.
-    for (EngineChoice choice :
-         {EngineChoice::Better, EngineChoice::Procyon, EngineChoice::Vineflower, EngineChoice::Cfr})
+    for (EngineChoice choice : {EngineChoice::Better, EngineChoice::Fast, EngineChoice::Procyon,
+                                EngineChoice::Vineflower, EngineChoice::Cfr})
         EXPECT_EQ(engineChoice(SettingsLine{std::string(engineName(choice))}), choice);
 }
 

@@ -4,9 +4,11 @@ import java.util.Locale;
 
 // Which decompiler writes a class file's source, as the engine's Engine.ini names it.
 enum Choice {
-    // Vineflower, whose source compiles again most often; Procyon where Vineflower's source is
-    // not whole and Procyon's is.
+    // The source that compiles, of Vineflower's, Procyon's and CFR's (Decompiler).
     BETTER("default"),
+    // Vineflower's source, and Procyon's where Vineflower's is not whole and Procyon's is; no
+    // source is compiled.
+    FAST("fast"),
     PROCYON("procyon"),
     VINEFLOWER("vineflower"),
     CFR("cfr");

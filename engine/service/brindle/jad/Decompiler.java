@@ -136,6 +136,8 @@ final class Decompiler implements Scheduler.Decompiling {
                 return consult(Kind.VINEFLOWER, classFile, workingFolder, consulted);
             case CFR:
                 return consult(Kind.CFR, classFile, workingFolder, consulted);
+            case FAST:
+                return unchecked(classFile, workingFolder, consulted);
             default:
                 break;
         }
