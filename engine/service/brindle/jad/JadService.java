@@ -78,6 +78,7 @@
 // file) and ends.
 package brindle.jad;
 
+import brindle.jad.vineflower.VineflowerEngine;
 import java.io.BufferedReader;
 import java.io.FileOutputStream;
 import java.io.IOException;
@@ -109,7 +110,7 @@ public final class JadService {
 
         Decompile.configureLogging();
         final Scheduler scheduler =
-                new Scheduler(decompilers, ahead, Scheduler.BATCH_GAP_MS, Decompiler::new);
+                new Scheduler(decompilers, ahead, Scheduler.BATCH_GAP_MS, sharing(EngineLoader::newProcyon, EngineLoader::newCfr));
         final Service service = new Service(key, scheduler);
         if (endpoint.startsWith(Transport.Tcp.PREFIX)) {
             try (Transport transport =
@@ -123,6 +124,13 @@ public final class JadService {
             }
         }
         System.exit(0);
+    }
+
+    // Each decompiler thread's own Vineflower, and one Procyon and one CFR for all of them.
+    private static Scheduler.Decompilers sharing(Decompiler.Maker procyon, Decompiler.Maker cfr) {
+        final SharedEngine sharedProcyon = new SharedEngine(procyon);
+        final SharedEngine sharedCfr = new SharedEngine(cfr);
+        return () -> new Decompiler(VineflowerEngine::new, () -> sharedProcyon, () -> sharedCfr);
     }
 
     // One class file in this VM: the source on stdout, or the reason on stderr.

@@ -32,8 +32,10 @@ public final class CompileCheck implements AutoCloseable {
     static final int MAX_ABANDONED = 2;
     static final long STACK_SIZE = 16L << 20;
 
-    // Which compiler checks: javac where the runtime has it, else ecj; the system property
-    // brindle.check.compiler=javac or =ecj forces one.
+    // Which compiler checks: ecj, which the service carries, so that a JDK and a JRE choose the
+    // same sources, and which checks a source in a fraction of javac's time (a batch checks most
+    // of its class files); javac where the system property brindle.check.compiler=javac asks
+    // for it and the runtime has it (a JDK).
     public enum Compiler {
         JAVAC,
         ECJ;
@@ -51,10 +53,7 @@ public final class CompileCheck implements AutoCloseable {
         }
 
         static Compiler choose(String forced, boolean hasJavac) {
-            final String name = forced.trim().toLowerCase(Locale.ROOT);
-            if (name.equals("javac")) return JAVAC;
-            if (name.equals("ecj")) return ECJ;
-            return hasJavac ? JAVAC : ECJ;
+            return forced.trim().toLowerCase(Locale.ROOT).equals("javac") && hasJavac ? JAVAC : ECJ;
         }
 
         static boolean hasJavac() {

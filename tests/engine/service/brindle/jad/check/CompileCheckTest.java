@@ -366,9 +366,9 @@ class CompileCheckTest {
     }
 
     @ParameterizedTest
-    @CsvSource({"javac, true, JAVAC", "javac, false, JAVAC", "' ECJ ', true, ECJ", "'', true, JAVAC", "'', false, ECJ",
-                "other, false, ECJ"})
-    void javacIsUsedWhereTheRuntimeHasItUnlessOneIsForced(String forced, boolean hasJavac,
+    @CsvSource({"javac, true, JAVAC", "' JAVAC ', true, JAVAC", "javac, false, ECJ", "' ECJ ', true, ECJ",
+                "'', true, ECJ", "'', false, ECJ", "other, true, ECJ"})
+    void ecjIsUsedUnlessJavacIsAskedForAndThere(String forced, boolean hasJavac,
                                                            CompileCheck.Compiler used) {
         assertEquals(used, CompileCheck.Compiler.choose(forced, hasJavac));
     }
