@@ -24,7 +24,7 @@ import javax.tools.ToolProvider;
 // those that do not compile are put into causes. Run by bench/quality_bench.sh; the report goes
 // to stdout, progress to stderr.
 public final class QualityBench {
-    private static final Set<String> ENGINES_JAD_NAMES = Set.of("procyon", "vineflower");
+    private static final Set<String> ENGINES_JAD_NAMES = Set.of("fast", "procyon", "vineflower", "cfr");
 
     private QualityBench() {}
 
@@ -148,7 +148,7 @@ public final class QualityBench {
         return String.join("; ", lines);
     }
 
-    // The columns asked for. An Engine.ini line other than jad's own two engines is kept only if
+    // The columns asked for. An Engine.ini line other than the ones jad knows is kept only if
     // jad knows it: its source of a probe class must differ from the one a line jad surely does
     // not know gives (the default's).
     private static List<Column> chooseColumns(Options options, Jad jad, Path work, List<String> leftOut)

@@ -42,6 +42,20 @@ public final class VineflowerEngine implements Engine {
             Pattern.compile("couldn't be (fully )?decompiled|unable to decompile", Pattern.CASE_INSENSITIVE);
     private static final String MARK = "$VF: Couldn't be decompiled";
 
+    private final Map<String, Object> options;
+
+    public VineflowerEngine() {
+        this(Map.of());
+    }
+
+    // With some of Vineflower's settings other than the service's (the benchmark that measures
+    // what each one gives).
+    public VineflowerEngine(Map<String, ?> changed) {
+        final Map<String, Object> merged = new LinkedHashMap<>(OPTIONS);
+        merged.putAll(changed);
+        this.options = Map.copyOf(merged);
+    }
+
     @Override
     public Result decompile(String classFile, String workingFolder) throws IOException {
         final List<File> read = new ArrayList<>();
@@ -61,7 +75,7 @@ public final class VineflowerEngine implements Engine {
 
         final Log log = new Log();
         final Output output = new Output(name);
-        final BaseDecompiler vineflower = new BaseDecompiler(NO_FILES, OPTIONS, log);
+        final BaseDecompiler vineflower = new BaseDecompiler(NO_FILES, options, log);
         vineflower.addSource(new OwnClasses(name, classes, output));
         final File root = packageRoot(file, name);
         if (root != null) vineflower.addLibrary(new PackageTree(root, read));
