@@ -1,5 +1,6 @@
 package brindle.jad;
 
+import brindle.jad.check.CastRepair;
 import brindle.jad.check.CompileCheck;
 import brindle.jad.check.PackageTree;
 import brindle.jad.check.Verdict;
@@ -25,13 +26,14 @@ import java.util.Set;
 // source is compiled (CompileCheck: in memory, against the class's package tree and the JDK):
 // the first that is whole (no method its decompiler marked as not decompiled) and compiles is
 // written, where an error that comes only from a type the folder lacks does not count against
-// it. Where none is, the first that compiles though partial; else the one with the fewest
+// it. Where none is, the first whole one that compiles once the casts its decompiler lost are
+// put back (CastRepair); else the first that compiles though partial; else the one with the fewest
 // errors of its decompiler's own making (a whole one before a partial one, then in turn); with
 // no source at all, Vineflower's reason. A check that cannot finish in the time left ends the
 // turns: the sources made so far are chosen from as where no check is made.
 //
 // Where no check is made (a nested class file, whose source never compiles alone; a
-// package-info; a source too large to check), Vineflower's source is written when it is whole;
+// package-info or module-info; a source too large to check), Vineflower's source is written when it is whole;
 // else Procyon's when it is whole; else Vineflower's marked source; with none, Procyon's
 // partial one; with neither, Vineflower's reason.
 final class Decompiler implements Scheduler.Decompiling {
@@ -151,6 +153,8 @@ final class Decompiler implements Scheduler.Decompiling {
             if (!c.verdict.outcome.checked) return withoutChecks(consulted);
             if (c.verdict.sound() && c.whole()) return c;
         }
+        final Candidate repaired = repaired(name, classFile, deadline, consulted);
+        if (repaired != null) return repaired;
         for (Candidate c : consulted) {
             if (c.verdict != null && c.verdict.sound()) return c;
         }
@@ -164,11 +168,41 @@ final class Decompiler implements Scheduler.Decompiling {
         return fewest != null ? fewest : consulted.get(0);
     }
 
+    // The first whole source, in turn, that compiles once the casts its decompiler lost are put
+    // back (CastRepair); null where none does.
+    private Candidate repaired(String name, String classFile, long deadline, List<Candidate> consulted) {
+        for (Candidate c : consulted) {
+            if (c.verdict == null || !c.whole()) continue;
+            for (boolean viaObject : new boolean[] {false, true}) {
+                String text = c.text;
+                Verdict verdict = c.verdict;
+                // A repair can show mismatches that the ones before hid: a second round for them.
+                for (int round = 0; round < REPAIR_ROUNDS; round++) {
+                    final String fixed = CastRepair.repaired(text, verdict, viaObject);
+                    if (fixed == null) break;
+                    verdict = check().check(name, fixed, PackageTree.around(Path.of(classFile), name),
+                                            deadline - System.currentTimeMillis() - CHECK_MARGIN_MS);
+                    if (!verdict.outcome.checked) return null;
+                    text = fixed;
+                    if (verdict.sound()) {
+                        final Candidate made = new Candidate(c.kind, Answer.SOURCE, text, false, c.read);
+                        made.verdict = verdict;
+                        return made;
+                    }
+                }
+            }
+        }
+        return null;
+    }
+
+    private static final int REPAIR_ROUNDS = 2;
+
     // A check must leave this much of the class file's time for the answer to reach jad.
     private static final long CHECK_MARGIN_MS = 1_000;
 
     // The class whose source is checked, or null where none is: a nested class (its own source
-    // does not compile alone), a package-info, a file that does not read as a class.
+    // does not compile alone), a package-info or module-info, a file that does not read as a
+    // class.
     private static String checkedClass(String classFile) {
         final byte[] bytes;
         try {
@@ -177,7 +211,8 @@ final class Decompiler implements Scheduler.Decompiling {
             return null;
         }
         final String name = ClassName.of(bytes);
-        if (name == null || name.equals("package-info") || name.endsWith("/package-info")) return null;
+        if (name == null || name.equals("module-info") || name.equals("package-info") || name.endsWith("/package-info"))
+            return null;
         return ClassName.isNested(bytes) ? null : name;
     }
 

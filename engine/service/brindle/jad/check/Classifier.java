@@ -70,7 +70,8 @@ final class Classifier {
         final List<Verdict.Problem> problems = new ArrayList<>(findings.size());
         for (int i = 0; i < findings.size(); i++) {
             final Finding f = findings.get(i);
-            problems.add(new Verdict.Problem(environmental[i], f.line(), f.column(), f.code(), f.message()));
+            problems.add(new Verdict.Problem(environmental[i], f.line(), f.column(), f.code(), f.message(), f.start(),
+                                             f.end(), f.arguments()));
         }
         return problems;
     }

@@ -256,7 +256,9 @@ final class EcjBackend implements Backend {
     private static Finding finding(CategorizedProblem p, String source) {
         final String[] args = p.getArguments() == null ? new String[0] : p.getArguments();
         final long column = p instanceof DefaultProblem d ? d.getSourceColumnNumber() : 0;
-        final Finding f = Finding.other(p.getSourceLineNumber(), column, Integer.toString(p.getID()), p.getMessage());
+        final Finding f = Finding.other(p.getSourceLineNumber(), column, Integer.toString(p.getID()), p.getMessage(),
+                                        p.getSourceStart(), p.getSourceEnd() < 0 ? -1 : p.getSourceEnd() + 1,
+                                        List.of(args));
         final String first = args.length > 0 ? args[0] : null;
         final String last = args.length > 0 ? args[args.length - 1] : null;
         switch (p.getID()) {

@@ -1,10 +1,15 @@
 package brindle.jad.check;
 
+import java.util.List;
+
 // One compiler error as the classification needs it: what kind of thing went wrong and the
 // names it went wrong on, whichever compiler reported it. The compilers' own codes and
 // messages stay in the backends; names are as the compiler gives them (dotted, maybe as
-// written in the source, maybe binary with '/').
-record Finding(Kind kind, String name, String owner, long line, long column, String code, String message) {
+// written in the source, maybe binary with '/'). `start` and `end` (-1 where the compiler does
+// not say) are the characters of the source the error is about, end excluded; `arguments` what
+// the compiler names in its message (for ecj its problem's arguments, for javac none).
+record Finding(Kind kind, String name, String owner, long line, long column, String code, String message, int start,
+               int end, List<String> arguments) {
     enum Kind {
         // A type name could not be resolved: `name` as the source writes it (Foo, a.b.Foo).
         TYPE,
@@ -37,10 +42,15 @@ record Finding(Kind kind, String name, String owner, long line, long column, Str
     }
 
     static Finding other(long line, long column, String code, String message) {
-        return new Finding(Kind.OTHER, null, null, line, column, code, message);
+        return other(line, column, code, message, -1, -1, List.of());
+    }
+
+    static Finding other(long line, long column, String code, String message, int start, int end,
+                         List<String> arguments) {
+        return new Finding(Kind.OTHER, null, null, line, column, code, message, start, end, List.copyOf(arguments));
     }
 
     Finding as(Kind kind, String name, String owner) {
-        return new Finding(kind, name, owner, line, column, code, message);
+        return new Finding(kind, name, owner, line, column, code, message, start, end, arguments);
     }
 }

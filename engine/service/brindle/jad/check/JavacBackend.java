@@ -130,7 +130,8 @@ final class JavacBackend implements Backend {
                                    CompilationUnitTree tree) {
         final String code = d.getCode() == null ? "" : d.getCode();
         final String message = d.getMessage(Locale.ROOT);
-        final Finding f = Finding.other(d.getLineNumber(), d.getColumnNumber(), code, message);
+        final Finding f = Finding.other(d.getLineNumber(), d.getColumnNumber(), code, message,
+                                        (int) d.getStartPosition(), (int) d.getEndPosition(), List.of());
         // javac's name for a type it could not resolve: the error follows from another.
         if (message.contains("<any>")) return f.as(Finding.Kind.DEPENDENT, null, null);
         Matcher m;

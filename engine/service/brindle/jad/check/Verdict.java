@@ -26,8 +26,11 @@ public final class Verdict {
         }
     }
 
-    // One compiler error: the engine's own, or environmental.
-    public record Problem(boolean environmental, long line, long column, String code, String message) {
+    // One compiler error: the engine's own, or environmental. `start` and `end` (-1 where not
+    // known) are the characters of the source it is about, end excluded; `arguments` what the
+    // compiler names in it (ecj's problem arguments; none from javac).
+    public record Problem(boolean environmental, long line, long column, String code, String message, int start,
+                          int end, List<String> arguments) {
         @Override
         public String toString() {
             return line + ":" + column + ": " + (environmental ? "environmental" : "own") + ": " + code + ": "
