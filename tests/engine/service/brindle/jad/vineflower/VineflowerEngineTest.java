@@ -88,6 +88,22 @@ public class VineflowerEngineTest {
     }
 
     @Test
+    public void aClassFileBeforeJava16GetsNoPatternsItNeverHad() throws Exception {
+        final String source = "package demo.pat; public class Pat { int f(Object o) {"
+                + " if (o instanceof String) { String s = (String) o; return s.length(); } return 0; } }";
+        final Path java8 = root.resolve("java8");
+        Fixtures.compileWith(null, "8", java8, source);
+        final Engine.Result old = decompile(java8.resolve("demo/pat/Pat.class"));
+        assertEquals(Engine.SOURCE, old.kind, old.text);
+        assertFalse(old.text.contains("instanceof String "), old.text);
+        // Compiled for Java 17, the same class may have had a pattern: Vineflower writes one.
+        final Path java17 = root.resolve("java17");
+        Fixtures.compileWith(null, "17", java17, source);
+        final Engine.Result recent = decompile(java17.resolve("demo/pat/Pat.class"));
+        assertTrue(recent.text.contains("instanceof String "), recent.text);
+    }
+
+    @Test
     public void whatIsNoClassFileGivesNoSourceAndAReason() throws Exception {
         final Path bad = root.resolve("Bad.class");
         Files.writeString(bad, "not a class file");
