@@ -51,7 +51,7 @@ final class Decompile {
         final long timeLimit = coldTimeLimitMillis();
         final Thread thread = new Thread(null, () -> {
             try {
-                answer.set(new Decompiler().answer(choice, classFile, null, timeLimit));
+                answer.set(new Decompiler().inFreshVm().answer(choice, classFile, null, timeLimit));
             } catch (Throwable t) {
                 answer.set(Answer.cold(Decompiler.failure(t)));
             }

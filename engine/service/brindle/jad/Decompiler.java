@@ -16,13 +16,15 @@ import java.util.LinkedHashSet;
 import java.util.List;
 import java.util.Map;
 import java.util.Set;
+import java.util.regex.Pattern;
 
 // The decompilers of one thread of the service, and the rule that chooses whose source is
 // written. Each decompiler is made when it is first needed and kept for the next class file;
 // one whose state is unknown after a failure is made afresh. Called by one thread at a time,
 // alike in the service and in a cold run, so that a source is the same bytes in both.
 //
-// By default the decompilers write their sources in turn (Vineflower, Procyon, CFR) and each
+// By default the decompilers write their sources in turn (Vineflower, Procyon, CFR; Vineflower
+// twice where its instanceof patterns may be what keeps its source from compiling) and each
 // source is compiled (CompileCheck: in memory, against the class's package tree and the JDK):
 // the first that is whole (no method its decompiler marked as not decompiled) and compiles is
 // written, where an error that comes only from a type the folder lacks does not count against
@@ -45,6 +47,10 @@ final class Decompiler implements Scheduler.Decompiling {
     // The decompilers, in the turns the default takes.
     enum Kind {
         VINEFLOWER("Vineflower"),
+        // Vineflower again, keeping each instanceof and its cast apart: asked only where its
+        // source has an instanceof pattern and does not compile (a pattern it folded whose
+        // variable the method uses where the pattern does not reach).
+        VINEFLOWER_WITHOUT_PATTERNS("Vineflower"),
         PROCYON("Procyon"),
         CFR("CFR");
 
@@ -58,9 +64,17 @@ final class Decompiler implements Scheduler.Decompiling {
     private final Map<Kind, Maker> makers = new EnumMap<>(Kind.class);
     private final Map<Kind, Engine> engines = new EnumMap<>(Kind.class);
     private CompileCheck check;  // made when first needed
+    private boolean fresh;  // in a VM of its own, where a retry in a fresh VM would meet the same
 
     Decompiler() {
         this(VineflowerEngine::new, EngineLoader::newProcyon, EngineLoader::newCfr);
+    }
+
+    // The cold run's: its VM is already a fresh one, so Procyon failing is Procyon's answer and
+    // the choice goes on with the other decompilers' sources.
+    Decompiler inFreshVm() {
+        fresh = true;
+        return this;
     }
 
     // With other decompilers (a test's).
@@ -70,6 +84,7 @@ final class Decompiler implements Scheduler.Decompiling {
 
     Decompiler(Maker vineflower, Maker procyon, Maker cfr) {
         makers.put(Kind.VINEFLOWER, vineflower);
+        makers.put(Kind.VINEFLOWER_WITHOUT_PATTERNS, () -> new VineflowerEngine(Map.of("pattern-matching", "0")));
         makers.put(Kind.PROCYON, procyon);
         makers.put(Kind.CFR, cfr);
     }
@@ -146,6 +161,7 @@ final class Decompiler implements Scheduler.Decompiling {
         final String name = checkedClass(classFile);
         if (name == null) return unchecked(classFile, workingFolder, consulted);
         for (Kind kind : Kind.values()) {
+            if (kind == Kind.VINEFLOWER_WITHOUT_PATTERNS && !hasPattern(consulted.get(0))) continue;
             final Candidate c = consult(kind, classFile, workingFolder, consulted);
             if (!c.source()) continue;
             c.verdict = check().check(name, c.text, PackageTree.around(Path.of(classFile), name),
@@ -167,6 +183,15 @@ final class Decompiler implements Scheduler.Decompiling {
         }
         return fewest != null ? fewest : consulted.get(0);
     }
+
+    // Whether a source has an instanceof pattern: "x instanceof Type name", with or without
+    // type arguments.
+    private static boolean hasPattern(Candidate c) {
+        return c.source() && PATTERN.matcher(c.text).find();
+    }
+
+    private static final Pattern PATTERN = Pattern.compile(
+            "\\binstanceof\\s+[\\w.$]+(?:<[^;(){}]*>)?(?:\\[\\])*\\s+[\\w$]+\\s*[)&|?:;]");
 
     // The first whole source, in turn, that compiles once the casts its decompiler lost are put
     // back (CastRepair); null where none does.
@@ -264,7 +289,7 @@ final class Decompiler implements Scheduler.Decompiling {
             engines.remove(kind);  // its state is unknown: the next class file gets a new one
             // Procyon failing outside a method body could not be loaded or met what a fresh VM may
             // do better with; another decompiler's failure is that decompiler's answer.
-            if (kind == Kind.PROCYON) throw new Cold(failure(t));
+            if (kind == Kind.PROCYON && !fresh) throw new Cold(failure(t));
             return new Candidate(kind, Answer.NO_SOURCE, kind.label + " failed on " + classFile + ": " + t, false,
                                  List.of());
         }

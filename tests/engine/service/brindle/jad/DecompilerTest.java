@@ -138,6 +138,50 @@ public class DecompilerTest {
     }
 
     @Test
+    public void vineflowerKeepsInstanceofAndCastApartWhereItsPatternDoesNotCompile() throws Exception {
+        // Debian's jackson-databind: Vineflower's pattern variable is used where the pattern
+        // does not reach; without patterns its source compiles (jackson-core, which the folder
+        // lacks, counts against neither).
+        final Path jar = Path.of("/usr/share/java/jackson-databind.jar");
+        assumeTrue(java.nio.file.Files.isRegularFile(jar), "no " + jar + " (Debian's libjackson2-databind-java)");
+        final String entry = "com/fasterxml/jackson/databind/JsonMappingException.class";
+        final Path file = root.resolve("jackson").resolve(entry);
+        java.nio.file.Files.createDirectories(file.getParent());
+        try (java.util.zip.ZipFile zip = new java.util.zip.ZipFile(jar.toFile())) {
+            java.nio.file.Files.copy(zip.getInputStream(zip.getEntry(entry)), file);
+        }
+        final Decompiler decompiler = new Decompiler();
+        final String pattern = "instanceof JsonMappingException jme";
+        assertTrue(text(decompiler.answer(Choice.VINEFLOWER, file.toString(), null, LIMIT)).contains(pattern));
+        final Answer chosen = decompiler.answer(Choice.BETTER, file.toString(), null, LIMIT);
+        assertEquals(Answer.SOURCE, chosen.kind, text(chosen));
+        assertFalse(isProcyons(chosen), text(chosen));
+        assertFalse(text(chosen).contains(pattern), text(chosen));
+        assertTrue(text(chosen).contains("wrapWithPath"), text(chosen));
+    }
+
+    @Test
+    public void procyonFailingSendsTheServiceColdAndTheColdRunOnToTheOthers() throws Exception {
+        // Procyon throws on a class file (as it does on some Java 21 bootstrap attributes), where
+        // Vineflower's source is marked: the service asks for a cold run, and the cold run, in a
+        // VM that is fresh already, writes the other decompilers' source and not a failure.
+        final Engine failing = (classFile, workingFolder) -> {
+            throw new ClassCastException("Procyon read an attribute as another");
+        };
+        final Answer warm = new Decompiler(() -> vineflowerAnswering(Engine.SOURCE, true), () -> failing)
+                .answer(Choice.BETTER, plain.toString(), null, LIMIT);
+        assertEquals(Answer.COLD, warm.kind, text(warm));
+        final Answer cold = new Decompiler(() -> vineflowerAnswering(Engine.SOURCE, true), () -> failing)
+                .inFreshVm().answer(Choice.BETTER, plain.toString(), null, LIMIT);
+        assertEquals(Answer.SOURCE, cold.kind, text(cold));
+        assertTrue(text(cold).contains("twice"), text(cold));
+        final Answer procyonAlone = new Decompiler(VineflowerEngine::new, () -> failing)
+                .inFreshVm().answer(Choice.PROCYON, plain.toString(), null, LIMIT);
+        assertEquals(Answer.NO_SOURCE, procyonAlone.kind);
+        assertTrue(text(procyonAlone).contains("Procyon read an attribute as another"), text(procyonAlone));
+    }
+
+    @Test
     public void procyonsWholeSourceIsWrittenWhereVineflowersIsNot() throws Exception {
         final List<String> cases = new ArrayList<>();
         // Vineflower marked a method, or gave no source: Procyon's whole source wins.

@@ -89,18 +89,28 @@ public class VineflowerEngineTest {
 
     @Test
     public void aClassFileBeforeJava16GetsNoPatternsItNeverHad() throws Exception {
-        final String source = "package demo.pat; public class Pat { int f(Object o) {"
-                + " if (o instanceof String) { String s = (String) o; return s.length(); } return 0; } }";
-        final Path java8 = root.resolve("java8");
-        Fixtures.compileWith(null, "8", java8, source);
-        final Engine.Result old = decompile(java8.resolve("demo/pat/Pat.class"));
-        assertEquals(Engine.SOURCE, old.kind, old.text);
-        assertFalse(old.text.contains("instanceof String "), old.text);
-        // Compiled for Java 17, the same class may have had a pattern: Vineflower writes one.
-        final Path java17 = root.resolve("java17");
-        Fixtures.compileWith(null, "17", java17, source);
-        final Engine.Result recent = decompile(java17.resolve("demo/pat/Pat.class"));
-        assertTrue(recent.text.contains("instanceof String "), recent.text);
+        // Debian's jackson-databind, whose instanceof and cast Vineflower folds into a pattern;
+        // the same class as Maven Central's jar has it, for Java 8, cannot have had one.
+        final Path jar = Path.of("/usr/share/java/jackson-databind.jar");
+        assumeTrue(Files.isRegularFile(jar), "no " + jar + " (Debian's libjackson2-databind-java)");
+        final String entry = "com/fasterxml/jackson/databind/JsonMappingException.class";
+        final byte[] bytes;
+        try (java.util.zip.ZipFile zip = new java.util.zip.ZipFile(jar.toFile())) {
+            bytes = zip.getInputStream(zip.getEntry(entry)).readAllBytes();
+        }
+        final String pattern = "instanceof JsonMappingException jme";
+        for (int major : new int[] {52, 61}) {
+            final Path file = root.resolve("jackson" + major).resolve(entry);
+            Files.createDirectories(file.getParent());
+            final byte[] release = bytes.clone();
+            release[6] = (byte) (major >> 8);
+            release[7] = (byte) major;
+            Files.write(file, release);
+            final Engine.Result result = decompile(file);
+            assertEquals(Engine.SOURCE, result.kind, result.text);
+            assertTrue(result.text.contains("wrapWithPath"), result.text);
+            assertEquals(major >= 60, result.text.contains(pattern), "class file version " + major + ":\n" + result.text);
+        }
     }
 
     @Test
