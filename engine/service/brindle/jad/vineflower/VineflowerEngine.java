@@ -43,7 +43,6 @@ public final class VineflowerEngine implements Engine {
     private static final String MARK = "$VF: Couldn't be decompiled";
 
     private final Map<String, Object> options;
-    private final boolean patternsGiven;
 
     public VineflowerEngine() {
         this(Map.of());
@@ -55,7 +54,6 @@ public final class VineflowerEngine implements Engine {
         final Map<String, Object> merged = new LinkedHashMap<>(OPTIONS);
         merged.putAll(changed);
         this.options = Map.copyOf(merged);
-        this.patternsGiven = changed.containsKey("pattern-matching");
     }
 
     @Override
@@ -77,7 +75,7 @@ public final class VineflowerEngine implements Engine {
 
         final Log log = new Log();
         final Output output = new Output(name);
-        final BaseDecompiler vineflower = new BaseDecompiler(NO_FILES, optionsFor(bytes), log);
+        final BaseDecompiler vineflower = new BaseDecompiler(NO_FILES, options, log);
         vineflower.addSource(new OwnClasses(name, classes, output));
         final File root = packageRoot(file, name);
         if (root != null) vineflower.addLibrary(new PackageTree(root, read));
@@ -92,21 +90,6 @@ public final class VineflowerEngine implements Engine {
         final boolean partial = log.notDecompiled || source.contains(MARK);
         return new Result(SOURCE, source, false, read, partial);
     }
-
-    // Java 16 brought patterns to instanceof: in a class file of an earlier release every
-    // instanceof is followed by a cast, which Vineflower would fold into a pattern of its own
-    // making, whose variable it then uses where the pattern does not reach (jackson-databind:
-    // nine classes more compile without it, none fewer on the other jars measured). A setting
-    // given for it stands.
-    private Map<String, Object> optionsFor(byte[] classFile) {
-        final int major = classFile.length > 7 ? ((classFile[6] & 0xFF) << 8) | (classFile[7] & 0xFF) : 0;
-        if (major >= JAVA_16 || patternsGiven) return options;
-        final Map<String, Object> before16 = new LinkedHashMap<>(options);
-        before16.put("pattern-matching", "0");
-        return before16;
-    }
-
-    private static final int JAVA_16 = 60;
 
     private static Result failed(String why, List<File> read) {
         return new Result(NO_SOURCE, oneLine(why), false, read);

@@ -142,14 +142,9 @@ public class DecompilerTest {
         // Debian's jackson-databind: Vineflower's pattern variable is used where the pattern
         // does not reach; without patterns its source compiles (jackson-core, which the folder
         // lacks, counts against neither).
-        final Path jar = Path.of("/usr/share/java/jackson-databind.jar");
-        assumeTrue(java.nio.file.Files.isRegularFile(jar), "no " + jar + " (Debian's libjackson2-databind-java)");
-        final String entry = "com/fasterxml/jackson/databind/JsonMappingException.class";
-        final Path file = root.resolve("jackson").resolve(entry);
+        final Path file = root.resolve("jackson").resolve(Fixtures.JSON_MAPPING_EXCEPTION);
         java.nio.file.Files.createDirectories(file.getParent());
-        try (java.util.zip.ZipFile zip = new java.util.zip.ZipFile(jar.toFile())) {
-            java.nio.file.Files.copy(zip.getInputStream(zip.getEntry(entry)), file);
-        }
+        java.nio.file.Files.write(file, Fixtures.jacksonClass(Fixtures.JSON_MAPPING_EXCEPTION));
         final Decompiler decompiler = new Decompiler();
         final String pattern = "instanceof JsonMappingException jme";
         assertTrue(text(decompiler.answer(Choice.VINEFLOWER, file.toString(), null, LIMIT)).contains(pattern));

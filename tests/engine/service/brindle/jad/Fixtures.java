@@ -1,6 +1,7 @@
 package brindle.jad;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import java.io.File;
 import java.io.IOException;
@@ -11,6 +12,7 @@ import java.util.Collections;
 import java.util.List;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
+import java.util.zip.ZipFile;
 import javax.tools.ToolProvider;
 
 // Class files the tests compile from small sources, in a folder removed afterwards.
@@ -48,6 +50,20 @@ public final class Fixtures {
             + "}\n";
 
     private Fixtures() {}
+
+    // A class of Debian's jackson-databind (libjackson2-databind-java) whose instanceof and cast
+    // Vineflower folds into a pattern, whose variable the method then uses where the pattern
+    // does not reach.
+    public static final String JSON_MAPPING_EXCEPTION = "com/fasterxml/jackson/databind/JsonMappingException.class";
+
+    // The bytes of a class file of Debian's jackson-databind jar; the test is skipped without it.
+    public static byte[] jacksonClass(String entry) throws IOException {
+        final Path jar = Path.of("/usr/share/java/jackson-databind.jar");
+        assumeTrue(Files.isRegularFile(jar), "no " + jar + " (Debian's libjackson2-databind-java)");
+        try (ZipFile zip = new ZipFile(jar.toFile())) {
+            return zip.getInputStream(zip.getEntry(entry)).readAllBytes();
+        }
+    }
 
     public static Path folder(String name) throws IOException {
         return Files.createTempDirectory("brindle-" + name);

@@ -88,32 +88,6 @@ public class VineflowerEngineTest {
     }
 
     @Test
-    public void aClassFileBeforeJava16GetsNoPatternsItNeverHad() throws Exception {
-        // Debian's jackson-databind, whose instanceof and cast Vineflower folds into a pattern;
-        // the same class as Maven Central's jar has it, for Java 8, cannot have had one.
-        final Path jar = Path.of("/usr/share/java/jackson-databind.jar");
-        assumeTrue(Files.isRegularFile(jar), "no " + jar + " (Debian's libjackson2-databind-java)");
-        final String entry = "com/fasterxml/jackson/databind/JsonMappingException.class";
-        final byte[] bytes;
-        try (java.util.zip.ZipFile zip = new java.util.zip.ZipFile(jar.toFile())) {
-            bytes = zip.getInputStream(zip.getEntry(entry)).readAllBytes();
-        }
-        final String pattern = "instanceof JsonMappingException jme";
-        for (int major : new int[] {52, 61}) {
-            final Path file = root.resolve("jackson" + major).resolve(entry);
-            Files.createDirectories(file.getParent());
-            final byte[] release = bytes.clone();
-            release[6] = (byte) (major >> 8);
-            release[7] = (byte) major;
-            Files.write(file, release);
-            final Engine.Result result = decompile(file);
-            assertEquals(Engine.SOURCE, result.kind, result.text);
-            assertTrue(result.text.contains("wrapWithPath"), result.text);
-            assertEquals(major >= 60, result.text.contains(pattern), "class file version " + major + ":\n" + result.text);
-        }
-    }
-
-    @Test
     public void whatIsNoClassFileGivesNoSourceAndAReason() throws Exception {
         final Path bad = root.resolve("Bad.class");
         Files.writeString(bad, "not a class file");
