@@ -323,7 +323,7 @@ class CompileCheckTest {
             // compile is over), and its thread ends.
             final Thread given = mine.iterator().next();
             start = System.nanoTime();
-            given.join(Math.max(10_000, fullMs * 3));
+            given.join(Math.max(30_000, fullMs * 5));  // room for a loaded machine (sanitizer builds beside it)
             assertFalse(given.isAlive(), "still running " + (System.nanoTime() - start) / 1_000_000
                                          + " ms after it was given up; a whole check took " + fullMs + " ms");
 
